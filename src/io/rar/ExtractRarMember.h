@@ -1,0 +1,15 @@
+// ExtractRarMember.h: the RAR extractor, archives made by RAR 1.3 to 2.0.
+//
+// It owns the archive's block walk, name matching, the stored copy, the 1.5 and 2.0
+// decompressors (with 2.0's audio blocks), solid chains and the encryption of those versions.
+// Every call opens the archive, allocates its own 1 MiB window and releases everything before
+// it returns. One extraction at a time (the decoders' state lives in the call, but the caller
+// contract is single-threaded).
+#pragma once
+
+// Unpacks memberName from the archive at archivePath. On success *outBuffer is a new[] block of
+// *outSize bytes that the caller releases with delete[], and the result is nonzero; on any
+// failure *outBuffer is null, *outSize 0 and the result 0. Names match with "\" and "/" alike and
+// letter case ignored. password is null for none; it is used only for members flagged encrypted.
+int ExtractRarMember(char** outBuffer, int* outSize, const char* memberName, const char* archivePath,
+                     const char* password);
