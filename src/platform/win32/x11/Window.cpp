@@ -1,0 +1,505 @@
+// Windows and window classes on X11: an HWND is a WindowRecord, its X window is created
+// with the default visual and replaced when a pixel format is set.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include "platform/win32/LastError.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/x11/Internal.h"
+#include "platform/win32/x11/WindowRecord.h"
+#include "platform/win32/x11/X11Connection.h"
+
+namespace orb::x11 {
+namespace {
+
+struct WindowClass {
+    WNDCLASSA wc{};
+    std::string name;
+    ATOM atom = 0;
+};
+
+std::map<std::string, WindowClass>& Classes() {
+    static std::map<std::string, WindowClass> classes;
+    return classes;
+}
+
+std::vector<WindowRecord*>& Windows() {
+    static std::vector<WindowRecord*> windows;
+    return windows;
+}
+
+int g_cursorCounter = 0;
+
+const long kEventMask = StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
+
+Cursor InvisibleCursor(Display* display) {
+    static Cursor cursor = None;
+    if (cursor == None) {
+        char bits[1] = {0};
+        Pixmap blank = XCreateBitmapFromData(display, GetRootWindow(), bits, 1, 1);
+        XColor black{};
+        cursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+        XFreePixmap(display, blank);
+    }
+    return cursor;
+}
+
+void SetXTitle(Display* display, Window xid, const std::string& title) {
+    XStoreName(display, xid, title.c_str());
+    const Atoms& atoms = GetAtoms();
+    XChangeProperty(display, xid, atoms.wmName, atoms.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+}
+
+// A pop-up window has no frame; one that covers the screen asks the window manager for
+// full-screen state, so no panel stays on top of it.
+void SetWindowManagerHints(Display* display, WindowRecord* record) {
+    const Atoms& atoms = GetAtoms();
+    XSetWMProtocols(display, record->xid, const_cast<Atom*>(&atoms.wmDeleteWindow), 1);
+    if (!(record->style & WS_POPUP))
+        return;
+    long motifHints[5] = {2 /* decorations field */, 0, 0 /* none */, 0, 0};
+    XChangeProperty(display, record->xid, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motifHints), 5);
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    if (record->rect.left <= 0 && record->rect.top <= 0 && record->rect.right >= screenWidth &&
+        record->rect.bottom >= screenHeight) {
+        Atom state = atoms.netWmStateFullscreen;
+        XChangeProperty(display, record->xid, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&state), 1);
+    }
+}
+
+Window ParentXWindow(WindowRecord* record) {
+    WindowRecord* parent = FromHandle(record->parent);
+    return parent ? parent->xid : GetRootWindow();
+}
+
+bool CreateXWindow(WindowRecord* record, Visual* visual, int depth) {
+    Display* display = GetDisplay();
+    Window parent = ParentXWindow(record);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = kEventMask;
+    attributes.background_pixel = 0;
+    attributes.border_pixel = 0;
+    unsigned long mask = CWEventMask | CWBackPixel | CWBorderPixel;
+    Colormap colormap = None;
+    if (visual) {
+        colormap = XCreateColormap(display, parent, visual, AllocNone);
+        attributes.colormap = colormap;
+        mask |= CWColormap;
+    }
+    int width = std::max<int>(1, record->rect.right - record->rect.left);
+    int height = std::max<int>(1, record->rect.bottom - record->rect.top);
+    ClearXError();
+    Window xid = XCreateWindow(display, parent, record->rect.left, record->rect.top, width, height, 0,
+                               visual ? depth : CopyFromParent, InputOutput,
+                               visual ? visual : CopyFromParent, mask, &attributes);
+    XSync(display, False);
+    if (xid == None || HadXError()) {
+        if (colormap != None)
+            XFreeColormap(display, colormap);
+        return false;
+    }
+    record->xid = xid;
+    record->colormap = colormap;
+    SetXTitle(display, xid, record->title);
+    SetWindowManagerHints(display, record);
+    ApplyCursor(record);
+    return true;
+}
+
+void DestroyXWindow(WindowRecord* record) {
+    Display* display = GetDisplay();
+    if (record->xid != None)
+        XDestroyWindow(display, record->xid);
+    if (record->colormap != None)
+        XFreeColormap(display, record->colormap);
+    record->xid = None;
+    record->colormap = None;
+    XSync(display, False);
+}
+
+// Waits until the server has mapped or unmapped the window, so that drawing right after
+// ShowWindow reaches a visible window.
+void WaitForMapState(Display* display, Window xid, int eventType) {
+    XEvent event;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (XCheckTypedWindowEvent(display, xid, eventType, &event))
+            return;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, xid, &attributes))
+            return;
+        if ((eventType == MapNotify) == (attributes.map_state != IsUnmapped))
+            return;
+        struct timespec pause = {0, 5 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+} // namespace
+
+WindowRecord* FromHandle(HWND hwnd) {
+    auto* record = reinterpret_cast<WindowRecord*>(hwnd);
+    if (!record)
+        return nullptr;
+    auto& windows = Windows();
+    return std::find(windows.begin(), windows.end(), record) != windows.end() ? record : nullptr;
+}
+
+WindowRecord* FromXWindow(Window xid) {
+    for (WindowRecord* record : Windows())
+        if (record->xid == xid)
+            return record;
+    return nullptr;
+}
+
+DeviceContext* FromHandle(HDC hdc) {
+    auto* dc = reinterpret_cast<DeviceContext*>(hdc);
+    if (!dc)
+        return nullptr;
+    for (WindowRecord* record : Windows())
+        if (&record->dc == dc)
+            return dc;
+    return nullptr;
+}
+
+bool RecreateWithVisual(WindowRecord* record, Visual* visual, int depth) {
+    Display* display = GetDisplay();
+    Window oldXid = record->xid;
+    Colormap oldColormap = record->colormap;
+    // Children keep living: they move to the new X window.
+    if (!CreateXWindow(record, visual, depth)) {
+        record->xid = oldXid;
+        record->colormap = oldColormap;
+        return false;
+    }
+    for (WindowRecord* child : Windows())
+        if (child->parent == ToHandle(record) && child->xid != None)
+            XReparentWindow(display, child->xid, record->xid, child->rect.left, child->rect.top);
+    if (record->visible) {
+        XMapWindow(display, record->xid);
+        WaitForMapState(display, record->xid, MapNotify);
+    }
+    XDestroyWindow(display, oldXid);
+    if (oldColormap != None)
+        XFreeColormap(display, oldColormap);
+    XSync(display, False);
+    return true;
+}
+
+void ApplyCursor(WindowRecord* record) {
+    Display* display = GetDisplay();
+    if (!display || record->xid == None)
+        return;
+    if (g_cursorCounter < 0)
+        XDefineCursor(display, record->xid, InvisibleCursor(display));
+    else
+        XUndefineCursor(display, record->xid);
+}
+
+
+} // namespace orb::x11
+
+using namespace orb::x11;
+
+ATOM RegisterClassA(const WNDCLASSA* pWndClass) {
+    static ATOM nextAtom = 0xC000;
+    if (!pWndClass || !pWndClass->lpszClassName || !pWndClass->lpfnWndProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    auto& classes = Classes();
+    std::string name = pWndClass->lpszClassName;
+    if (classes.count(name)) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    WindowClass& entry = classes[name];
+    entry.wc = *pWndClass;
+    entry.name = name;
+    entry.wc.lpszClassName = entry.name.c_str();
+    entry.wc.lpszMenuName = nullptr;
+    entry.atom = nextAtom++;
+    return entry.atom;
+}
+
+BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE) {
+    auto& classes = Classes();
+    auto it = lpClassName ? classes.find(lpClassName) : classes.end();
+    if (it == classes.end()) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    for (WindowRecord* record : Windows())
+        if (record->className == it->first) {
+            SetLastError(ERROR_CLASS_HAS_WINDOWS);
+            return FALSE;
+        }
+    classes.erase(it);
+    return TRUE;
+}
+
+HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y,
+                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                     LPVOID lpParam) {
+    auto& classes = Classes();
+    auto it = lpClassName ? classes.find(lpClassName) : classes.end();
+    if (it == classes.end()) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    if (hWndParent && !FromHandle(hWndParent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (!GetDisplay()) {
+        SetLastError(ERROR_DC_NOT_FOUND);
+        return nullptr;
+    }
+    auto* record = new WindowRecord;
+    record->wndProc = it->second.wc.lpfnWndProc;
+    record->className = it->first;
+    record->title = lpWindowName ? lpWindowName : "";
+    record->style = dwStyle;
+    record->exStyle = dwExStyle;
+    record->parent = hWndParent;
+    record->rect = {x, y, x + nWidth, y + nHeight};
+    record->dc.window = record;
+    if (!CreateXWindow(record, nullptr, 0)) {
+        delete record;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    Windows().push_back(record);
+    HWND hwnd = ToHandle(record);
+
+    CREATESTRUCTA cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, y, x,
+                     static_cast<LONG>(dwStyle), record->title.c_str(), record->className.c_str(),
+                     dwExStyle};
+    if (record->wndProc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(hwnd);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (FromHandle(hwnd) && (dwStyle & WS_VISIBLE))
+        ShowWindow(hwnd, SW_SHOW);
+    return FromHandle(hwnd) ? hwnd : nullptr;
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+    WindowRecord* record = FromHandle(hWnd);
+    if (!record || record->destroying) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    record->destroying = true;
+    record->wndProc(hWnd, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    for (WindowRecord* child : Windows())
+        if (child->parent == hWnd)
+            children.push_back(ToHandle(child));
+    for (HWND child : children)
+        DestroyWindow(child);
+    ForgetWindow(record);
+    DestroyXWindow(record);
+    auto& windows = Windows();
+    windows.erase(std::remove(windows.begin(), windows.end(), record), windows.end());
+    delete record;
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hWnd) { return FromHandle(hWnd) ? TRUE : FALSE; }
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+    WindowRecord* record = FromHandle(hWnd);
+    if (!record)
+        return FALSE;
+    BOOL wasVisible = record->visible ? TRUE : FALSE;
+    Display* display = GetDisplay();
+    if (nCmdShow == SW_HIDE) {
+        if (record->visible) {
+            XUnmapWindow(display, record->xid);
+            WaitForMapState(display, record->xid, UnmapNotify);
+        }
+        record->visible = false;
+    } else {
+        if (!record->visible) {
+            XMapRaised(display, record->xid);
+            WaitForMapState(display, record->xid, MapNotify);
+        }
+        record->visible = true;
+    }
+    return wasVisible;
+}
+
+BOOL UpdateWindow(HWND hWnd) {
+    if (!FromHandle(hWnd))
+        return FALSE;
+    XFlush(GetDisplay());
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL) {
+    WindowRecord* record = FromHandle(hWnd);
+    if (!record || nWidth < 1 || nHeight < 1)
+        return FALSE;
+    XMoveResizeWindow(GetDisplay(), record->xid, x, y, static_cast<unsigned>(nWidth),
+                      static_cast<unsigned>(nHeight));
+    XSync(GetDisplay(), False);
+    // The rectangle and WM_SIZE follow from the server's ConfigureNotify, as for a resize by
+    // the user, so both paths behave alike.
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hWnd, RECT* pRect) {
+    WindowRecord* record = FromHandle(hWnd);
+    if (!record || !pRect) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    RECT rect = record->rect;
+    for (WindowRecord* parent = FromHandle(record->parent); parent; parent = FromHandle(parent->parent)) {
+        rect.left += parent->rect.left;
+        rect.right += parent->rect.left;
+        rect.top += parent->rect.top;
+        rect.bottom += parent->rect.top;
+    }
+    *pRect = rect;
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, RECT* pRect) {
+    WindowRecord* record = FromHandle(hWnd);
+    if (!record || !pRect) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    *pRect = {0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
+    return TRUE;
+}
+
+int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
+    WindowRecord* record = FromHandle(hWnd);
+    if (!lpString || nMaxCount <= 0)
+        return 0;
+    if (!record) {
+        lpString[0] = '\0';
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    int length = std::min<int>(static_cast<int>(record->title.size()), nMaxCount - 1);
+    std::memcpy(lpString, record->title.data(), static_cast<size_t>(length));
+    lpString[length] = '\0';
+    return length;
+}
+
+int GetWindowTextLengthA(HWND hWnd) {
+    WindowRecord* record = FromHandle(hWnd);
+    return record ? static_cast<int>(record->title.size()) : 0;
+}
+
+BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString) {
+    WindowRecord* record = FromHandle(hWnd);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    record->title = lpString ? lpString : "";
+    SetXTitle(GetDisplay(), record->xid, record->title);
+    XFlush(GetDisplay());
+    return TRUE;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+    WindowRecord* record = FromHandle(hWnd);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (nIndex != GWLP_USERDATA) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    LONG_PTR previous = record->userData;
+    record->userData = dwNewLong;
+    return previous;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
+    WindowRecord* record = FromHandle(hWnd);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (nIndex != GWLP_USERDATA) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return record->userData;
+}
+
+LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
+    if (Msg == WM_CLOSE)
+        DestroyWindow(hWnd);
+    return 0;
+}
+
+int GetSystemMetrics(int nIndex) {
+    Display* display = GetDisplay();
+    if (!display)
+        return 0;
+    int width = 0, height = 0;
+    CurrentScreenSize(width, height);
+    switch (nIndex) {
+    case SM_CXSCREEN:
+    case SM_CXFULLSCREEN:
+        return width;
+    case SM_CYSCREEN:
+    case SM_CYFULLSCREEN:
+        return height;
+    default:
+        return 0;
+    }
+}
+
+int ShowCursor(BOOL bShow) {
+    g_cursorCounter += bShow ? 1 : -1;
+    for (WindowRecord* record : Windows())
+        ApplyCursor(record);
+    if (Display* display = GetDisplay())
+        XFlush(display);
+    return g_cursorCounter;
+}
+
+HDC GetDC(HWND hWnd) {
+    WindowRecord* record = FromHandle(hWnd);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    record->dc.handedOut = true;
+    return ToHandle(&record->dc);
+}
+
+int ReleaseDC(HWND hWnd, HDC hDC) {
+    WindowRecord* record = FromHandle(hWnd);
+    if (!record || FromHandle(hDC) != &record->dc || !record->dc.handedOut)
+        return 0;
+    record->dc.handedOut = false;
+    return 1;
+}
+
+HWND WindowFromDC(HDC hDC) {
+    DeviceContext* dc = FromHandle(hDC);
+    return dc ? ToHandle(dc->window) : nullptr;
+}

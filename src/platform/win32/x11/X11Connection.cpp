@@ -1,0 +1,90 @@
+#include "platform/win32/x11/X11Connection.h"
+
+#include <X11/extensions/Xrandr.h>
+
+namespace orb::x11 {
+namespace {
+
+struct Connection {
+    bool tried = false;
+    Display* display = nullptr;
+    Atoms atoms{};
+};
+
+Connection& TheConnection() {
+    static Connection connection;
+    return connection;
+}
+
+bool g_hadXError = false;
+
+int RecordXError(Display*, XErrorEvent*) {
+    g_hadXError = true;
+    return 0;
+}
+
+} // namespace
+
+Display* GetDisplay() {
+    Connection& c = TheConnection();
+    if (!c.tried) {
+        c.tried = true;
+        c.display = XOpenDisplay(nullptr);
+        if (c.display) {
+            XSetErrorHandler(RecordXError);
+            c.atoms.wmProtocols = XInternAtom(c.display, "WM_PROTOCOLS", False);
+            c.atoms.wmDeleteWindow = XInternAtom(c.display, "WM_DELETE_WINDOW", False);
+            c.atoms.wmName = XInternAtom(c.display, "_NET_WM_NAME", False);
+            c.atoms.utf8String = XInternAtom(c.display, "UTF8_STRING", False);
+            c.atoms.motifWmHints = XInternAtom(c.display, "_MOTIF_WM_HINTS", False);
+            c.atoms.netWmState = XInternAtom(c.display, "_NET_WM_STATE", False);
+            c.atoms.netWmStateFullscreen = XInternAtom(c.display, "_NET_WM_STATE_FULLSCREEN", False);
+        }
+    }
+    return c.display;
+}
+
+int GetScreen() {
+    Display* display = GetDisplay();
+    return display ? DefaultScreen(display) : 0;
+}
+
+Window GetRootWindow() {
+    Display* display = GetDisplay();
+    return display ? RootWindow(display, DefaultScreen(display)) : None;
+}
+
+const Atoms& GetAtoms() {
+    GetDisplay();
+    return TheConnection().atoms;
+}
+
+void CurrentScreenSize(int& width, int& height) {
+    Display* display = GetDisplay();
+    width = height = 0;
+    if (!display)
+        return;
+    width = DisplayWidth(display, DefaultScreen(display));
+    height = DisplayHeight(display, DefaultScreen(display));
+    int eventBase, errorBase;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase))
+        return;
+    XRRScreenConfiguration* config = XRRGetScreenInfo(display, GetRootWindow());
+    if (!config)
+        return;
+    Rotation rotation;
+    SizeID current = XRRConfigCurrentConfiguration(config, &rotation);
+    int count = 0;
+    XRRScreenSize* sizes = XRRConfigSizes(config, &count);
+    if (current < count) {
+        width = sizes[current].width;
+        height = sizes[current].height;
+    }
+    XRRFreeScreenConfigInfo(config);
+}
+
+void ClearXError() { g_hadXError = false; }
+
+bool HadXError() { return g_hadXError; }
+
+} // namespace orb::x11
