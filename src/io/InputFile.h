@@ -32,4 +32,5 @@ public:
 private:
     int m_nLength = 0;
     FILE* m_pFile = nullptr;
+    bool m_bTextMode = false; // reads go through the platform's text-mode translation
 };

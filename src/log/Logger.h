@@ -34,6 +34,10 @@ public:
 
     bool Open(const char* szFileName);
     bool OpenFile(const char* szFileName);
+    // The other targets, for plugins and tools that share this object: each closes the
+    // current target first. A stream stays open at Close.
+    bool OpenStream(FILE* pStream);
+    bool OpenMemory(void* pBuffer, int nCapacity);
     bool Close();
     bool Write(const char* szFormat, ...) ORB_PRINTF(2, 3);
     void Indent(int n);

@@ -1,0 +1,37 @@
+// Paths.h: Windows' file rules on the local file system.
+//
+// The production names its files with relative Windows paths: backslashes, letter case not
+// significant. On Linux backslashes become slashes and, when the exact path does not exist,
+// every component is matched without regard to (ASCII) letter case, so a production made on
+// Windows opens unchanged. Text mode reads as the Windows C runtime reads it: each CR LF pair
+// arrives as one LF, while positions and the length stay those on disk.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#ifdef _WIN32
+inline std::string ResolveWindowsPath(const std::string& path) { return path; }
+inline FILE* OpenFileForReading(const std::string& path, bool bTextMode)
+{
+    return std::fopen(path.c_str(), bTextMode ? "rt" : "rb");
+}
+inline int ReadTextModeChar(FILE* pFile) { return std::fgetc(pFile); }
+inline size_t ReadTextMode(void* pDestination, size_t size, size_t count, FILE* pFile)
+{
+    return std::fread(pDestination, size, count, pFile);
+}
+#else
+// The path to hand to the file system: the existing file when one matches without regard to
+// case, otherwise the path with slashes (so that opening it fails as usual).
+std::string ResolveWindowsPath(const std::string& path);
+
+// The resolved file opened for reading; null when it cannot be opened. The stream itself is
+// binary: a reader in text mode reads it through the two functions below.
+FILE* OpenFileForReading(const std::string& path, bool bTextMode);
+
+// fgetc and fread of a stream opened in text mode: a CR directly followed by LF is dropped.
+// ftell and fseek keep working on positions on disk.
+int ReadTextModeChar(FILE* pFile);
+size_t ReadTextMode(void* pDestination, size_t size, size_t count, FILE* pFile);
+#endif
