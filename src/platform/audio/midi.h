@@ -1,0 +1,19 @@
+// midi.h: standard MIDI files (plain or in a RIFF RMID wrapper) rendered by FluidSynth.
+//
+// The General MIDI soundfont is the file named by ORBELUNE_SOUNDFONT, otherwise the first of
+// the usual system paths that exists.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/audio/decoder.h"
+
+namespace audio {
+
+bool LooksLikeMidi(const void* pData, size_t nSize);
+std::string FindSoundfont();
+// Null when the data is no MIDI file or no soundfont can be loaded.
+std::unique_ptr<Decoder> CreateMidiDecoder(const void* pData, size_t nSize, int nRate);
+
+} // namespace audio

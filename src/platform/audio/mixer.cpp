@@ -1,0 +1,286 @@
+#include "platform/audio/mixer.h"
+
+#include <algorithm>
+
+#include "platform/audio/AudioLibrary.h"
+
+namespace audio {
+
+Mixer::Mixer(int nRate) : m_nRate(nRate) {}
+
+Mixer::Channel* Mixer::Find(uint32_t nHandle)
+{
+    const auto found = m_channels.find(nHandle);
+    return found == m_channels.end() ? nullptr : &found->second;
+}
+
+uint32_t Mixer::Add(ChannelKind kind, std::unique_ptr<Decoder> pDecoder)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    while (m_nNextHandle == 0 || m_channels.count(m_nNextHandle))
+        ++m_nNextHandle;
+    const uint32_t handle = m_nNextHandle++;
+    Channel& channel = m_channels[handle];
+    channel.kind = kind;
+    channel.pDecoder = std::move(pDecoder);
+    return handle;
+}
+
+bool Mixer::Remove(uint32_t nHandle, ChannelKind kind)
+{
+    std::unique_ptr<Decoder> decoder;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_channels.find(nHandle);
+        if (found == m_channels.end() || found->second.kind != kind)
+            return false;
+        decoder = std::move(found->second.pDecoder);
+        m_channels.erase(found);
+    }
+    return true; // the decoder is destroyed here, outside the lock
+}
+
+void Mixer::RemoveAll()
+{
+    std::map<uint32_t, Channel> channels;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        channels.swap(m_channels);
+    }
+}
+
+int Mixer::Exists(uint32_t nHandle, ChannelKind kind)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const Channel* channel = Find(nHandle);
+    return channel && channel->kind == kind ? BASS_OK : BASS_ERROR_HANDLE;
+}
+
+int Mixer::Play(uint32_t nHandle, bool bRestart)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    if (bRestart || channel->bEnded) {
+        if (!channel->pDecoder->Seek(0))
+            return BASS_ERROR_POSITION;
+        channel->position = 0;
+        channel->bEnded = false;
+    }
+    channel->state = BASS_ACTIVE_PLAYING;
+    return BASS_OK;
+}
+
+int Mixer::SetLoop(uint32_t nHandle, bool bLoop)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    channel->bLoop = bLoop;
+    return BASS_OK;
+}
+
+int Mixer::Pause(uint32_t nHandle)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    if (channel->state != BASS_ACTIVE_PLAYING)
+        return BASS_ERROR_NOPLAY;
+    channel->state = BASS_ACTIVE_PAUSED;
+    return BASS_OK;
+}
+
+int Mixer::Resume(uint32_t nHandle)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    if (channel->state != BASS_ACTIVE_PAUSED)
+        return BASS_ERROR_NOPAUSE;
+    channel->state = BASS_ACTIVE_PLAYING;
+    return BASS_OK;
+}
+
+int Mixer::Stop(uint32_t nHandle)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    channel->state = BASS_ACTIVE_STOPPED;
+    return BASS_OK;
+}
+
+int Mixer::Prebuffer(uint32_t nHandle)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    channel->pDecoder->Prebuffer();
+    return BASS_OK;
+}
+
+int Mixer::GetState(uint32_t nHandle, int* pOut)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    *pOut = channel->state;
+    return BASS_OK;
+}
+
+int Mixer::GetVolumePan(uint32_t nHandle, int* pVolume, int* pPan)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    *pVolume = channel->volume;
+    *pPan = channel->pan;
+    return BASS_OK;
+}
+
+int Mixer::SetVolumePan(uint32_t nHandle, int nVolume, int nPan)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    channel->volume = nVolume;
+    channel->pan = nPan;
+    return BASS_OK;
+}
+
+int Mixer::GetPosition(uint32_t nHandle, int64_t* pFrame)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    *pFrame = channel->position;
+    return BASS_OK;
+}
+
+int Mixer::SetPosition(uint32_t nHandle, int64_t nFrame)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    const int64_t length = channel->pDecoder->GetLength();
+    if (nFrame < 0 || (length >= 0 && nFrame > length) || !channel->pDecoder->Seek(nFrame))
+        return BASS_ERROR_POSITION;
+    channel->position = nFrame;
+    channel->bEnded = false;
+    return BASS_OK;
+}
+
+int Mixer::GetLength(uint32_t nHandle, int64_t* pFrames)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    *pFrames = channel->pDecoder->GetLength();
+    return *pFrames < 0 ? BASS_ERROR_NOTAVAIL : BASS_OK;
+}
+
+int Mixer::GetName(uint32_t nHandle, const char** pOut)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    *pOut = channel->pDecoder->GetName();
+    return BASS_OK;
+}
+
+int Mixer::GetRecent(uint32_t nHandle, float* pOut, int nFrames)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    const size_t count = std::min<size_t>(static_cast<size_t>(nFrames), kHistoryFrames);
+    size_t at = (channel->historyAt + kHistoryFrames - count) % kHistoryFrames;
+    for (size_t i = 0; i < count; ++i, at = (at + 1) % kHistoryFrames)
+        pOut[i] = 0.5f * (channel->history[2 * at] + channel->history[2 * at + 1]);
+    return BASS_OK;
+}
+
+void Mixer::SetKindVolume(ChannelKind kind, int nVolume)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    (kind == ChannelKind::Music ? m_nMusicVolume : m_nStreamVolume) = nVolume;
+}
+
+void Mixer::SetMasterVolume(int nVolume)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_nMasterVolume = nVolume;
+}
+
+int Mixer::GetMasterVolume()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nMasterVolume;
+}
+
+void Mixer::Remember(Channel& channel, const float* pFrames, int nFrames)
+{
+    for (int i = std::max(0, nFrames - kHistoryFrames); i < nFrames; ++i) {
+        channel.history[2 * channel.historyAt] = pFrames[2 * i];
+        channel.history[2 * channel.historyAt + 1] = pFrames[2 * i + 1];
+        channel.historyAt = (channel.historyAt + 1) % kHistoryFrames;
+    }
+}
+
+void Mixer::MixChannel(Channel& channel, int nFrames)
+{
+    m_scratch.resize(2 * static_cast<size_t>(nFrames));
+    int done = 0;
+    while (done < nFrames) {
+        const int got = channel.pDecoder->Render(m_scratch.data() + 2 * done, nFrames - done);
+        done += got;
+        channel.position += got;
+        if (done == nFrames)
+            break;
+        // A looping channel starts again at once; one that cannot, or may not, has ended.
+        if (!channel.bLoop || (got == 0 && channel.position == 0) || !channel.pDecoder->Seek(0)) {
+            channel.state = BASS_ACTIVE_STOPPED;
+            channel.bEnded = true;
+            break;
+        }
+        channel.position = 0;
+    }
+    Remember(channel, m_scratch.data(), done);
+
+    const float kindVolume = (channel.kind == ChannelKind::Music ? m_nMusicVolume : m_nStreamVolume) / 100.0f;
+    const float gain = channel.volume / 100.0f * kindVolume * (m_nMasterVolume / 255.0f);
+    const float left = gain * (channel.pan > 0 ? 1.0f - channel.pan / 100.0f : 1.0f);
+    const float right = gain * (channel.pan < 0 ? 1.0f + channel.pan / 100.0f : 1.0f);
+    for (int i = 0; i < done; ++i) {
+        m_sum[2 * i] += m_scratch[2 * i] * left;
+        m_sum[2 * i + 1] += m_scratch[2 * i + 1] * right;
+    }
+}
+
+void Mixer::Mix(int16_t* pOut, int nFrames)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_sum.assign(2 * static_cast<size_t>(nFrames), 0.0f);
+    for (auto& [handle, channel] : m_channels)
+        if (channel.state == BASS_ACTIVE_PLAYING)
+            MixChannel(channel, nFrames);
+    for (size_t i = 0; i < m_sum.size(); ++i)
+        pOut[i] = static_cast<int16_t>(std::clamp(m_sum[i] * 32767.0f, -32768.0f, 32767.0f));
+}
+
+} // namespace audio

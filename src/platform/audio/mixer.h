@@ -1,0 +1,89 @@
+// mixer.h: the channels that exist and their sum, the output format's stereo 16-bit frames.
+//
+// A channel is one decoder with its play state, volume, pan and position. Mix() is called by
+// the output's thread (or by a caller rendering offline); every other call comes from the
+// library's thread. One lock guards both, and decoders run only under it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio/decoder.h"
+
+namespace audio {
+
+enum class ChannelKind { Music, Stream };
+
+class Mixer {
+public:
+    // Frames of each channel kept for the spectrum requests: enough for the largest FFT.
+    static constexpr int kHistoryFrames = 2048;
+
+    explicit Mixer(int nRate);
+
+    int GetRate() const { return m_nRate; }
+
+    // Returns the new channel's handle, never 0.
+    uint32_t Add(ChannelKind kind, std::unique_ptr<Decoder> pDecoder);
+    bool Remove(uint32_t nHandle, ChannelKind kind);
+    void RemoveAll();
+
+    // Each returns a library error code (0 for success).
+    int Exists(uint32_t nHandle, ChannelKind kind);
+    // Starts or continues; a channel that played to its end starts again from the top.
+    int Play(uint32_t nHandle, bool bRestart);
+    int SetLoop(uint32_t nHandle, bool bLoop);
+    int Pause(uint32_t nHandle);
+    int Resume(uint32_t nHandle);
+    int Stop(uint32_t nHandle);
+    int Prebuffer(uint32_t nHandle);
+    int GetState(uint32_t nHandle, int* pOut);
+    int GetVolumePan(uint32_t nHandle, int* pVolume, int* pPan);
+    int SetVolumePan(uint32_t nHandle, int nVolume, int nPan);
+    int GetPosition(uint32_t nHandle, int64_t* pFrame);
+    int SetPosition(uint32_t nHandle, int64_t nFrame);
+    int GetLength(uint32_t nHandle, int64_t* pFrames);
+    int GetName(uint32_t nHandle, const char** pOut);
+    // The latest nFrames the channel played, mixed to mono, oldest first.
+    int GetRecent(uint32_t nHandle, float* pOut, int nFrames);
+
+    // Global volumes 0..100 by kind and the master volume 0..255.
+    void SetKindVolume(ChannelKind kind, int nVolume);
+    void SetMasterVolume(int nVolume);
+    int GetMasterVolume();
+
+    void Mix(int16_t* pOut, int nFrames);
+
+private:
+    struct Channel {
+        ChannelKind kind;
+        std::unique_ptr<Decoder> pDecoder;
+        int state = 0;
+        bool bLoop = false;
+        int volume = 100;
+        int pan = 0;
+        int64_t position = 0;
+        bool bEnded = false;
+        std::vector<float> history = std::vector<float>(2 * kHistoryFrames);
+        size_t historyAt = 0;
+    };
+
+    Channel* Find(uint32_t nHandle);
+    void MixChannel(Channel& channel, int nFrames);
+    void Remember(Channel& channel, const float* pFrames, int nFrames);
+
+    const int m_nRate;
+    std::mutex m_lock;
+    std::map<uint32_t, Channel> m_channels;
+    uint32_t m_nNextHandle = 1;
+    int m_nMusicVolume = 100;
+    int m_nStreamVolume = 100;
+    int m_nMasterVolume = 255;
+    std::vector<float> m_sum;
+    std::vector<float> m_scratch;
+};
+
+} // namespace audio

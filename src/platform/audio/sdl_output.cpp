@@ -1,0 +1,64 @@
+#include "platform/audio/sdl_output.h"
+
+#include <SDL.h>
+
+#include "platform/audio/AudioLibrary.h"
+#include "platform/audio/mixer.h"
+
+namespace audio {
+
+int SdlOutput::Open(int nDevice, int nRate, Mixer* pMixer)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return BASS_ERROR_DRIVER;
+    const char* name = nullptr;
+    if (nDevice > 0) {
+        if (nDevice > SDL_GetNumAudioDevices(0)) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return BASS_ERROR_DEVICE;
+        }
+        name = SDL_GetAudioDeviceName(nDevice - 1, 0);
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = nRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = 1024;
+    wanted.callback = Pull;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // No change allowed: SDL converts to whatever the device needs, so the mixer's format
+    // is always the one asked for.
+    m_pMixer = pMixer;
+    m_nDevice = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+    if (m_nDevice == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_pMixer = nullptr;
+        return BASS_ERROR_DRIVER;
+    }
+    return BASS_OK;
+}
+
+void SdlOutput::Start()
+{
+    if (m_nDevice)
+        SDL_PauseAudioDevice(m_nDevice, 0);
+}
+
+void SdlOutput::Close()
+{
+    if (!m_nDevice)
+        return;
+    SDL_CloseAudioDevice(m_nDevice);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_nDevice = 0;
+    m_pMixer = nullptr;
+}
+
+void SdlOutput::Pull(void* pUser, uint8_t* pStream, int nBytes)
+{
+    auto* output = static_cast<SdlOutput*>(pUser);
+    output->m_pMixer->Mix(reinterpret_cast<int16_t*>(pStream), nBytes / 4);
+}
+
+} // namespace audio

@@ -1,0 +1,127 @@
+// The decoders offline: what each format gives, how long it is, exact seeking, bad input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/SoundFiles.h"
+#include "platform/audio/midi.h"
+#include "platform/audio/stream.h"
+#include "platform/audio/tracker.h"
+
+using soundfiles::Bytes;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+std::vector<float> RenderAll(audio::Decoder& decoder, int64_t nLimit = 20 * kRate)
+{
+    std::vector<float> all;
+    float block[2 * 1024];
+    while (static_cast<int64_t>(all.size() / 2) < nLimit) {
+        const int got = decoder.Render(block, 1024);
+        all.insert(all.end(), block, block + 2 * got);
+        if (got < 1024)
+            break;
+    }
+    return all;
+}
+
+float Peak(const std::vector<float>& frames)
+{
+    float peak = 0;
+    for (float sample : frames)
+        peak = std::max(peak, std::fabs(sample));
+    return peak;
+}
+
+TEST(TrackerDecoder, PlaysTheModuleOnceThroughWithItsTitle)
+{
+    const Bytes mod = soundfiles::TinyMod();
+    auto decoder = audio::CreateTrackerDecoder(mod.data(), mod.size(), kRate);
+    ASSERT_TRUE(decoder);
+    EXPECT_STREQ("orbelune tune", decoder->GetName());
+    EXPECT_NEAR(soundfiles::kTinyModSeconds * kRate, static_cast<double>(decoder->GetLength()), kRate * 0.01);
+    const std::vector<float> frames = RenderAll(*decoder);
+    EXPECT_NEAR(soundfiles::kTinyModSeconds * kRate, frames.size() / 2.0, kRate * 0.15);
+    EXPECT_GT(Peak(frames), 0.05f);
+}
+
+TEST(MidiDecoder, PlaysPlainAndRmidFiles)
+{
+    if (audio::FindSoundfont().empty())
+        GTEST_SKIP() << "no General MIDI soundfont installed (fluid-soundfont-gm)";
+    for (const Bytes& file : {soundfiles::TinyMidi(), soundfiles::TinyRmid()}) {
+        auto decoder = audio::CreateMidiDecoder(file.data(), file.size(), kRate);
+        ASSERT_TRUE(decoder);
+        const std::vector<float> frames = RenderAll(*decoder, 5 * kRate);
+        // The note lasts half a second; the player ends once its release has faded.
+        EXPECT_GE(frames.size() / 2.0, 0.45 * kRate);
+        EXPECT_LT(frames.size() / 2.0, 5.0 * kRate);
+        EXPECT_GT(Peak(frames), 0.01f);
+        EXPECT_TRUE(decoder->Seek(0));
+        EXPECT_GT(Peak(RenderAll(*decoder, kRate / 4)), 0.01f);
+    }
+}
+
+class StreamDecoder : public testing::TestWithParam<const char*> {};
+
+TEST_P(StreamDecoder, LengthMatchesWhatItPlaysAndSeeksAreExact)
+{
+    const Bytes file = soundfiles::EncodedSine(GetParam(), 2.0, 1000);
+    ASSERT_FALSE(file.empty()) << "ffmpeg could not make the file";
+    auto decoder = audio::CreateStreamDecoder(file.data(), file.size(), kRate);
+    ASSERT_TRUE(decoder);
+    const int64_t length = decoder->GetLength();
+    // Lossy encoders pad to whole frames; the sine itself is two seconds.
+    EXPECT_NEAR(2.0 * kRate, static_cast<double>(length), 0.06 * kRate);
+    const std::vector<float> linear = RenderAll(*decoder);
+    EXPECT_EQ(length, static_cast<int64_t>(linear.size() / 2));
+    EXPECT_GT(Peak(linear), 0.05f);
+
+    for (int64_t target : {int64_t(0), int64_t(12345), int64_t(kRate + 777), length - 100}) {
+        ASSERT_TRUE(decoder->Seek(target)) << target;
+        float block[2 * 64];
+        ASSERT_EQ(std::min<int64_t>(64, length - target), decoder->Render(block, 64)) << target;
+        for (int i = 0; i < 2 * std::min<int>(64, static_cast<int>(length - target)); ++i)
+            ASSERT_NEAR(linear[static_cast<size_t>(2 * target + i)], block[i], 1e-4) << "frame " << target;
+    }
+    EXPECT_FALSE(decoder->Seek(length + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StreamDecoder, testing::Values("wav", "mp3", "mp2", "ogg", "wma"));
+
+TEST(Decoders, RejectWhatTheyCannotPlay)
+{
+    const Bytes mod = soundfiles::TinyMod();
+    const Bytes midi = soundfiles::TinyMidi();
+    const Bytes wav = soundfiles::EncodedSine("wav", 0.5, 440);
+    const Bytes mp3 = soundfiles::EncodedSine("mp3", 0.5, 440);
+    Bytes noise(4096);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+    const Bytes rawPcm(wav.begin() + 44, wav.end()); // the samples without their header
+
+    struct Case {
+        const char* name;
+        Bytes data;
+    };
+    const Case music[] = {
+        {"noise", noise}, {"module header cut", soundfiles::Truncated(mod, 600)},
+        {"midi header cut", soundfiles::Truncated(midi, 12)}, {"midi track cut", soundfiles::Truncated(midi, 25)},
+        {"one byte", Bytes{0x4D}},
+    };
+    for (const Case& c : music) {
+        EXPECT_FALSE(audio::CreateTrackerDecoder(c.data.data(), c.data.size(), kRate)) << c.name;
+        EXPECT_FALSE(audio::CreateMidiDecoder(c.data.data(), c.data.size(), kRate)) << c.name;
+    }
+    const Case streams[] = {
+        {"noise", noise}, {"raw samples", rawPcm}, {"wav header cut", soundfiles::Truncated(wav, 30)},
+        {"mp3 cut to its tag", soundfiles::Truncated(mp3, 100)}, {"module", mod}, {"one byte", Bytes{0x52}},
+    };
+    for (const Case& c : streams)
+        EXPECT_FALSE(audio::CreateStreamDecoder(c.data.data(), c.data.size(), kRate)) << c.name;
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "platform/audio/SoundFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace soundfiles {
+
+namespace {
+
+void PutBigEndian16(Bytes& out, unsigned value)
+{
+    out.push_back(static_cast<unsigned char>(value >> 8));
+    out.push_back(static_cast<unsigned char>(value));
+}
+
+void PutBigEndian32(Bytes& out, uint32_t value)
+{
+    PutBigEndian16(out, value >> 16);
+    PutBigEndian16(out, value & 0xFFFF);
+}
+
+void PutText(Bytes& out, const char* text, size_t width)
+{
+    const size_t length = std::strlen(text);
+    for (size_t i = 0; i < width; ++i)
+        out.push_back(i < length ? static_cast<unsigned char>(text[i]) : 0);
+}
+
+} // namespace
+
+Bytes TinyMod()
+{
+    constexpr unsigned kSampleWords = 16;
+    Bytes mod;
+    PutText(mod, "orbelune tune", 20);
+    for (int sample = 1; sample <= 31; ++sample) {
+        PutText(mod, sample == 1 ? "square" : "", 22);
+        PutBigEndian16(mod, sample == 1 ? kSampleWords : 0);
+        mod.push_back(0);                     // finetune
+        mod.push_back(sample == 1 ? 64 : 0);  // volume
+        PutBigEndian16(mod, 0);               // loop start
+        PutBigEndian16(mod, sample == 1 ? kSampleWords : 1);
+    }
+    mod.push_back(1);   // song length
+    mod.push_back(127); // restart
+    for (int order = 0; order < 128; ++order)
+        mod.push_back(0);
+    PutText(mod, "M.K.", 4);
+    for (int row = 0; row < 64; ++row) {
+        for (int channel = 0; channel < 4; ++channel) {
+            unsigned char cell[4] = {0, 0, 0, 0};
+            if (channel == 0 && row == 0) {
+                const unsigned period = 214; // C-3
+                cell[0] = static_cast<unsigned char>(period >> 8);
+                cell[1] = static_cast<unsigned char>(period & 0xFF);
+                cell[2] = 0x10; // sample 1, no effect
+            }
+            if (channel == 1 && row == 7)
+                cell[2] = 0x0D; // pattern break: the song ends after row 7
+            mod.insert(mod.end(), cell, cell + 4);
+        }
+    }
+    for (unsigned i = 0; i < 2 * kSampleWords; ++i)
+        mod.push_back(i < kSampleWords ? 0x60 : 0xA0);
+    return mod;
+}
+
+Bytes TinyMidi()
+{
+    const unsigned char events[] = {
+        0x00, 0xC0, 0x00,       // program: acoustic grand piano
+        0x00, 0x90, 0x48, 0x64, // note on C5
+        0x60, 0x80, 0x48, 0x40, // 96 ticks later (half a second at 120 bpm): note off
+        0x00, 0xFF, 0x2F, 0x00, // end of track
+    };
+    Bytes midi;
+    PutText(midi, "MThd", 4);
+    PutBigEndian32(midi, 6);
+    PutBigEndian16(midi, 0);  // format 0
+    PutBigEndian16(midi, 1);  // one track
+    PutBigEndian16(midi, 96); // ticks per quarter note
+    PutText(midi, "MTrk", 4);
+    PutBigEndian32(midi, sizeof events);
+    midi.insert(midi.end(), events, events + sizeof events);
+    return midi;
+}
+
+Bytes TinyRmid()
+{
+    const Bytes midi = TinyMidi();
+    auto putLittle32 = [](Bytes& out, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    Bytes rmid;
+    PutText(rmid, "RIFF", 4);
+    putLittle32(rmid, static_cast<uint32_t>(4 + 8 + midi.size()));
+    PutText(rmid, "RMID", 4);
+    PutText(rmid, "data", 4);
+    putLittle32(rmid, static_cast<uint32_t>(midi.size()));
+    rmid.insert(rmid.end(), midi.begin(), midi.end());
+    return rmid;
+}
+
+Bytes EncodedSine(const std::string& extension, double seconds, int frequency)
+{
+    static std::map<std::string, Bytes> made;
+    const std::string key = extension + "/" + std::to_string(seconds) + "/" + std::to_string(frequency);
+    if (auto found = made.find(key); found != made.end())
+        return found->second;
+    static const std::map<std::string, std::string> codecs = {
+        {"wav", "pcm_s16le"}, {"mp3", "libmp3lame"}, {"mp2", "mp2"}, {"ogg", "libvorbis"}, {"wma", "wmav2"}};
+    const std::string path = MakeTempDir() + "/sine." + extension;
+    char command[512];
+    std::snprintf(command, sizeof command,
+                  "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=%d:duration=%g:sample_rate=44100 "
+                  "-ac 2 -c:a %s '%s'",
+                  frequency, seconds, codecs.at(extension).c_str(), path.c_str());
+    if (std::system(command) != 0)
+        return {};
+    return made[key] = ReadWholeFile(path);
+}
+
+Bytes Truncated(const Bytes& file, size_t size)
+{
+    return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(size, file.size())));
+}
+
+std::string MakeTempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/orbelune-sound-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+Bytes ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace soundfiles

@@ -1,0 +1,31 @@
+// SoundFiles.h: small sound files the audio and sound suites play, made on the spot.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace soundfiles {
+
+using Bytes = std::vector<unsigned char>;
+
+// A four-channel module titled "orbelune tune": one looping square-wave note for eight rows
+// at speed 6, tempo 125 (0.96 s), then the song ends.
+Bytes TinyMod();
+constexpr double kTinyModSeconds = 0.96;
+
+// A standard MIDI file, format 0: one half-second piano note, C5.
+Bytes TinyMidi();
+// The same wrapped as RIFF RMID.
+Bytes TinyRmid();
+
+// A stereo 44100 Hz sine made by ffmpeg's encoders: extension "wav", "mp3", "mp2", "ogg" or
+// "wma". Cached per process.
+Bytes EncodedSine(const std::string& extension, double seconds, int frequency);
+
+Bytes Truncated(const Bytes& file, size_t size);
+
+// A fresh directory under the system's temporary folder.
+std::string MakeTempDir();
+Bytes ReadWholeFile(const std::string& path);
+
+} // namespace soundfiles
