@@ -1,0 +1,224 @@
+#include "io/rar/RarCrypt.h"
+
+#include <cstring>
+
+#include "io/rar/Crc32.h"
+
+namespace {
+
+// The 2.0 cipher's substitution table before the password permutes it.
+const uint8_t kInitialSubst20[256] = {
+    215,  19, 149,  35,  73, 197, 192, 205, 249,  28,  16, 119,  48, 221,   2,  42,
+    232,   1, 177, 233,  14,  88, 219,  25, 223, 195, 244,  90,  87, 239, 153, 137,
+    255, 199, 147,  70,  92,  66, 246,  13, 216,  40,  62,  29, 217, 230,  86,   6,
+     71,  24, 171, 196, 101, 113, 218, 123,  93,  91, 163, 178, 202,  67,  44, 235,
+    107, 250,  75, 234,  49, 167, 125, 211,  83, 114, 155, 190, 220,  78,  43, 248,
+     94,  26, 116, 169,  37, 157,  94, 183,  59, 187, 201, 229, 194, 120, 158, 228,
+    238, 138,  56,  72, 108,   8, 175, 165, 209,  54,  34,  64, 247, 172,  60, 110,
+    103, 134,  30, 151,   3, 245,  63, 131, 185, 176,  68, 189,   9,  77, 224, 140,
+    118,   0, 212, 117, 111, 105, 100,  23, 142,  50, 159, 173, 170, 208,  21,  47,
+    136, 191,  57, 145, 188,  80,  69,  17,  18, 184, 150, 154, 102,  39,  61, 227,
+     82, 106, 135,  22, 141, 225, 121, 152, 241,  79, 115,  99, 203,  38,   4, 226,
+    166, 174,  74,  33,  96,  36,  45, 237, 168, 252,  12, 182, 148, 210, 146, 179,
+    231,   5,   7, 133,  52,  46, 161,  85,  41, 160, 122, 240,  32, 127, 143, 109,
+    253,  76,  98,  65,  95, 242,  55, 181, 132,  58, 206,  97, 198, 236, 186, 193,
+     31, 180, 144, 139, 254,  11,  27,  81,  97, 200, 214, 251, 162, 164, 129, 207,
+    156, 213,  89,  53, 112, 104,  84,  10, 124,  15, 222, 243, 126, 130, 128, 204,
+};
+
+const uint32_t kInitialKey20[4] = {0xD3A3B879u, 0x3F6D12F7u, 0x7515A235u, 0xA4E7F123u};
+
+inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+inline uint32_t Load32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+inline void Store32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+// A plain memset of a dying object may be optimised away; this one is not.
+void SecureZero(void* p, size_t n)
+{
+    volatile auto* v = static_cast<volatile uint8_t*>(p);
+    while (n-- > 0)
+        *v++ = 0;
+}
+
+} // namespace
+
+void CRarCrypt::SetKey(int nUnpackVersion, const char* szPassword, size_t nPasswordLength)
+{
+    const auto* password = reinterpret_cast<const uint8_t*>(szPassword);
+    if (nUnpackVersion >= 20)
+        SetKey20(password, nPasswordLength);
+    else if (nUnpackVersion >= 15)
+        SetKey15(password, nPasswordLength);
+    else
+        SetKey13(password, nPasswordLength);
+}
+
+void CRarCrypt::Decrypt(uint8_t* pData, size_t nSize)
+{
+    switch (m_eKind) {
+    case Kind::None:
+        break;
+    case Kind::Stream13:
+        for (size_t i = 0; i < nSize; ++i) {
+            m_key13[1] = uint8_t(m_key13[1] + m_key13[2]);
+            m_key13[0] = uint8_t(m_key13[0] + m_key13[1]);
+            pData[i] = uint8_t(pData[i] - m_key13[0]);
+        }
+        break;
+    case Kind::Stream15: {
+        const uint32_t* crc = RarCrc::Table();
+        for (size_t i = 0; i < nSize; ++i) {
+            m_key15[0] = uint16_t(m_key15[0] + 0x1234);
+            uint32_t t = crc[(m_key15[0] & 0x1FE) >> 1];
+            m_key15[1] = uint16_t(m_key15[1] ^ t);
+            m_key15[2] = uint16_t(m_key15[2] - (t >> 16));
+            m_key15[0] = uint16_t(m_key15[0] ^ m_key15[2]);
+            uint16_t k3 = m_key15[3];
+            k3 = uint16_t(((k3 >> 1) | (k3 << 15)) ^ m_key15[1]);
+            k3 = uint16_t((k3 >> 1) | (k3 << 15));
+            m_key15[3] = k3;
+            m_key15[0] = uint16_t(m_key15[0] ^ k3);
+            pData[i] ^= uint8_t(m_key15[0] >> 8);
+        }
+        break;
+    }
+    case Kind::Block20:
+        for (size_t i = 0; i + 16 <= nSize; i += 16)
+            DecryptBlock20(pData + i);
+        break;
+    }
+}
+
+void CRarCrypt::Wipe()
+{
+    m_eKind = Kind::None;
+    SecureZero(m_key13, sizeof(m_key13));
+    SecureZero(m_key15, sizeof(m_key15));
+    SecureZero(m_key20, sizeof(m_key20));
+    SecureZero(m_subst, sizeof(m_subst));
+}
+
+void CRarCrypt::SetKey13(const uint8_t* pPassword, size_t nLength)
+{
+    m_eKind = Kind::Stream13;
+    m_key13[0] = m_key13[1] = m_key13[2] = 0;
+    for (size_t i = 0; i < nLength; ++i) {
+        uint8_t p = pPassword[i];
+        m_key13[0] = uint8_t(m_key13[0] + p);
+        m_key13[1] = uint8_t(m_key13[1] ^ p);
+        m_key13[2] = uint8_t(m_key13[2] + p);
+        m_key13[2] = uint8_t((m_key13[2] << 1) | (m_key13[2] >> 7));
+    }
+}
+
+void CRarCrypt::SetKey15(const uint8_t* pPassword, size_t nLength)
+{
+    m_eKind = Kind::Stream15;
+    const uint32_t* crc = RarCrc::Table();
+    // The raw CRC register of the password, without the final complement.
+    uint32_t passwordCrc = RarCrc::Update(0xFFFFFFFFu, pPassword, nLength);
+    m_key15[0] = uint16_t(passwordCrc);
+    m_key15[1] = uint16_t(passwordCrc >> 16);
+    m_key15[2] = m_key15[3] = 0;
+    for (size_t i = 0; i < nLength; ++i) {
+        uint8_t p = pPassword[i];
+        m_key15[2] = uint16_t(m_key15[2] ^ p ^ crc[p]);
+        m_key15[3] = uint16_t(m_key15[3] + p + (crc[p] >> 16));
+    }
+}
+
+void CRarCrypt::SetKey20(const uint8_t* pPassword, size_t nLength)
+{
+    m_eKind = Kind::Block20;
+    const uint32_t* crc = RarCrc::Table();
+    std::memcpy(m_key20, kInitialKey20, sizeof(m_key20));
+    std::memcpy(m_subst, kInitialSubst20, sizeof(m_subst));
+
+    // The password is processed in pairs and in 16-byte blocks: pad a zeroed copy.
+    uint8_t padded[144] = {};
+    if (nLength > 127)
+        nLength = 127;
+    std::memcpy(padded, pPassword, nLength);
+
+    for (uint32_t j = 0; j < 256; ++j)
+        for (size_t i = 0; i < nLength; i += 2) {
+            uint32_t n1 = uint8_t(crc[(padded[i] - j) & 0xFF]);
+            uint32_t n2 = uint8_t(crc[(padded[i + 1] + j) & 0xFF]);
+            for (uint32_t k = 1; n1 != n2; n1 = (n1 + 1) & 0xFF, ++k) {
+                uint8_t& a = m_subst[n1];
+                uint8_t& b = m_subst[(n1 + i + k) & 0xFF];
+                uint8_t t = a;
+                a = b;
+                b = t;
+            }
+        }
+    for (size_t i = 0; i < nLength; i += 16)
+        EncryptBlock20(padded + i);
+    SecureZero(padded, sizeof(padded));
+}
+
+uint32_t CRarCrypt::Substitute(uint32_t v) const
+{
+    return uint32_t(m_subst[v & 0xFF]) | uint32_t(m_subst[(v >> 8) & 0xFF]) << 8 |
+           uint32_t(m_subst[(v >> 16) & 0xFF]) << 16 | uint32_t(m_subst[v >> 24]) << 24;
+}
+
+void CRarCrypt::EncryptBlock20(uint8_t* pBlock)
+{
+    uint32_t a = Load32(pBlock) ^ m_key20[0], b = Load32(pBlock + 4) ^ m_key20[1];
+    uint32_t c = Load32(pBlock + 8) ^ m_key20[2], d = Load32(pBlock + 12) ^ m_key20[3];
+    for (int round = 0; round < 32; ++round) {
+        uint32_t ta = a ^ Substitute((c + RotateLeft(d, 11)) ^ m_key20[round & 3]);
+        uint32_t tb = b ^ Substitute((d ^ RotateLeft(c, 17)) + m_key20[round & 3]);
+        a = c;
+        b = d;
+        c = ta;
+        d = tb;
+    }
+    Store32(pBlock, c ^ m_key20[0]);
+    Store32(pBlock + 4, d ^ m_key20[1]);
+    Store32(pBlock + 8, a ^ m_key20[2]);
+    Store32(pBlock + 12, b ^ m_key20[3]);
+    UpdateKeys20(pBlock);
+}
+
+void CRarCrypt::DecryptBlock20(uint8_t* pBlock)
+{
+    uint8_t cipherText[16];
+    std::memcpy(cipherText, pBlock, 16);
+    uint32_t a = Load32(pBlock) ^ m_key20[0], b = Load32(pBlock + 4) ^ m_key20[1];
+    uint32_t c = Load32(pBlock + 8) ^ m_key20[2], d = Load32(pBlock + 12) ^ m_key20[3];
+    for (int round = 31; round >= 0; --round) {
+        uint32_t ta = a ^ Substitute((c + RotateLeft(d, 11)) ^ m_key20[round & 3]);
+        uint32_t tb = b ^ Substitute((d ^ RotateLeft(c, 17)) + m_key20[round & 3]);
+        a = c;
+        b = d;
+        c = ta;
+        d = tb;
+    }
+    Store32(pBlock, c ^ m_key20[0]);
+    Store32(pBlock + 4, d ^ m_key20[1]);
+    Store32(pBlock + 8, a ^ m_key20[2]);
+    Store32(pBlock + 12, b ^ m_key20[3]);
+    UpdateKeys20(cipherText);
+}
+
+// The keys evolve with every block's cipher text (chaining).
+void CRarCrypt::UpdateKeys20(const uint8_t* pBlock)
+{
+    const uint32_t* crc = RarCrc::Table();
+    for (int i = 0; i < 16; i += 4) {
+        m_key20[0] ^= crc[pBlock[i]];
+        m_key20[1] ^= crc[pBlock[i + 1]];
+        m_key20[2] ^= crc[pBlock[i + 2]];
+        m_key20[3] ^= crc[pBlock[i + 3]];
+    }
+}
