@@ -1,0 +1,318 @@
+// DemoScriptLoader.cpp: CDemo::LoadScript and the reader behind it.
+//
+// The script's three top-level blocks ("#DemoSettings", the optional "#Hidden Layers" and
+// "#Resources") are each found by their first occurrence in the whole text; "#Effect"
+// entries count only after the "#Resources" block. Every failure shows one message (a
+// missing "#AdditionalPath" none) and leaves the demo without resources and effects.
+#include "demo/DemoScriptLoader.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "demo/Demo.h"
+#include "io/OpenInput.h"
+#include "log/Logger.h"
+#include "plugin/PluginManager.h"
+#include "script/Effect.h"
+#include "script/Resource.h"
+
+namespace {
+
+constexpr char kSeparator = '=';
+
+// Window sizes are truncated toward zero; values beyond the integer range saturate.
+// The parser has only relative moves; its cursor is the stream's.
+void SeekTo(CScriptParser& parser, int nOffset)
+{
+    const int nDistance = nOffset - parser.Tell();
+    if (nDistance > 0) {
+        parser.Skip(nDistance);
+    } else if (nDistance < 0) {
+        parser.Back(-nDistance);
+    }
+}
+
+int TruncateToInt(float fValue)
+{
+    if (std::isnan(fValue)) {
+        return 0;
+    }
+    if (fValue >= 2147483647.0f) {
+        return INT_MAX;
+    }
+    if (fValue <= -2147483648.0f) {
+        return INT_MIN;
+    }
+    return static_cast<int>(fValue);
+}
+
+}  // namespace
+
+bool CDemo::LoadScript(const std::string& strScriptFile, const std::string& strArchive)
+{
+    FreeDemo();
+    CLogger::Instance().Write("\nLoading demoscript %s (data file %s)", strScriptFile.c_str(),
+                              strArchive.empty() ? "NULL" : strArchive.c_str());
+    CDemoScriptLoader loader(*this, strScriptFile);
+    return loader.Load(strArchive);
+}
+
+CDemoScriptLoader::CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile)
+    : m_demo(demo), m_strScriptFile(strScriptFile)
+{
+}
+
+CDemoScriptLoader::~CDemoScriptLoader()
+{
+    CloseBlock();
+    m_mainParser.Attach(nullptr);
+    m_pScript.reset();
+}
+
+bool CDemoScriptLoader::Load(const std::string& strArchive)
+{
+    m_pScript.reset(OpenInput(m_strScriptFile, true, strArchive));
+    if (!m_pScript) {
+        ShowError("Unable to open demoscript %s", m_strScriptFile.c_str());
+        return false;
+    }
+    m_mainParser.Attach(m_pScript.get());
+    m_mainParser.Rewind();
+    if (!ReadSettings() || !ReadHiddenLayers() || !ReadResources() || !ReadEffects()) {
+        return false;
+    }
+    m_demo.m_fLastFrameTime = 0.0f;
+    return true;
+}
+
+bool CDemoScriptLoader::ReadSettings()
+{
+    if (m_mainParser.Find("#DemoSettings", CScriptParser::SEARCH_WHOLE_TEXT, false) < 0) {
+        ShowError("CDemo::LoadScript(): (%s) Error finding DemoSettings", m_strScriptFile.c_str());
+        return false;
+    }
+    std::string strBlock;
+    if (!ReadBlockAfterCursor(m_mainParser, &strBlock)) {
+        ShowError("Parse error (#DemoSettings). Field { }");
+        return false;
+    }
+    OpenBlock(strBlock);
+    m_demo.ResetSettings();
+
+    // Every field is optional: a missing or malformed one keeps its default.
+    float afWindow[2] = {800.0f, 600.0f};
+    float afViewport[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+    float fAspect = 1.3333f;
+    const int nMode = CScriptParser::SEARCH_WHOLE_TEXT;
+    m_blockParser.ReadFloat("#DemoStart", kSeparator, &m_demo.m_fDemoStart, nMode);
+    m_blockParser.ReadFloat("#DemoLength", kSeparator, &m_demo.m_fDemoLength, nMode);
+    m_blockParser.ReadString("#MusicFile", kSeparator, &m_demo.m_strMusicFile, nMode);
+    m_blockParser.ReadVector2("#Window", kSeparator, afWindow, nMode);
+    m_blockParser.ReadFloat("#Aspect", kSeparator, &fAspect, nMode);
+    m_blockParser.ReadBool("#Fullscreen", kSeparator, &m_demo.m_bFullscreen, nMode);
+    m_blockParser.ReadVector4("#Viewport", kSeparator, afViewport, nMode);
+
+    m_demo.SetAspect(fAspect);
+    m_demo.m_nWindowWidth = TruncateToInt(afWindow[0]);
+    m_demo.m_nWindowHeight = TruncateToInt(afWindow[1]);
+    m_demo.m_fViewportCenterX = afViewport[0];
+    m_demo.m_fViewportCenterY = afViewport[1];
+    m_demo.m_fViewportWidth = afViewport[2];
+    m_demo.m_fViewportHeight = afViewport[3];
+    CloseBlock();
+    return true;
+}
+
+bool CDemoScriptLoader::ReadHiddenLayers()
+{
+    if (m_mainParser.Find("#Hidden Layers", CScriptParser::SEARCH_WHOLE_TEXT, false) < 0) {
+        return true;
+    }
+    std::string strBlock;
+    if (!ReadBlockAfterCursor(m_mainParser, &strBlock)) {
+        ShowError("Parse error (#Hidden Layers). Field { }");
+        return false;
+    }
+    OpenBlock(strBlock);
+    int nLayer = 0;
+    while (m_blockParser.ReadInt("#Layer", kSeparator, &nLayer, CScriptParser::SEARCH_FROM_CURSOR)) {
+        m_demo.m_vecHiddenLayers.push_back(nLayer);
+    }
+    CloseBlock();
+    return true;
+}
+
+bool CDemoScriptLoader::ReadResources()
+{
+    if (m_mainParser.Find("#Resources", CScriptParser::SEARCH_WHOLE_TEXT, false) < 0) {
+        ShowError("CDemo::LoadScript(): (%s) Error finding resources", m_strScriptFile.c_str());
+        return false;
+    }
+    std::string strBlock;
+    if (!ReadBlockAfterCursor(m_mainParser, &strBlock)) {
+        ShowError("Parse error (#Resources). Field { }");
+        return false;
+    }
+    OpenBlock(strBlock);
+    bool bRead = true;
+    for (unsigned int uNumber = 1; bRead; ++uNumber) {
+        const int nKey = m_blockParser.Find("#Resource", CScriptParser::SEARCH_FROM_CURSOR, false);
+        if (nKey < 0) {
+            break;
+        }
+        bRead = ReadResource(uNumber, nKey);
+    }
+    CloseBlock();
+    if (!bRead) {
+        DeleteResources();
+    }
+    return bRead;
+}
+
+bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
+{
+    std::string strName;
+    std::string strClass;
+    std::string strFile;
+    const bool bFields = ReadEntryString(m_blockParser, nKeyOffset, "#Name", &strName) &&
+                         ReadEntryString(m_blockParser, nKeyOffset, "#Class", &strClass) &&
+                         ReadEntryString(m_blockParser, nKeyOffset, "#File", &strFile);
+    if (!bFields || LineHoldsAnotherEntry(m_blockParser, nKeyOffset, "#Resource")) {
+        ShowError("Parse error on resource %u", uNumber);
+        return false;
+    }
+    CResource* pResource = static_cast<CResource*>(CPluginManager::Instance().NewPlugin("Resource", strClass));
+    if (pResource == nullptr) {
+        ShowError("Parse error on resource %u. Unknown class (%s)", uNumber, strClass.c_str());
+        return false;
+    }
+    if (pResource->NeedsAdditionalPath()) {
+        std::string strPath;
+        if (!ReadEntryString(m_blockParser, nKeyOffset, "#AdditionalPath", &strPath)) {
+            CPluginManager::Instance().DeletePlugin(pResource);
+            return false;
+        }
+        pResource->SetAdditionalPath(strPath);
+    }
+    pResource->SetName(strName);
+    pResource->SetFile(strFile);
+    m_demo.m_vecResources.push_back(pResource);
+    MovePastEntryKey(m_blockParser, nKeyOffset, "#Resource");
+    return true;
+}
+
+bool CDemoScriptLoader::ReadEffects()
+{
+    // The main parser's cursor stands just after the "#Resources" block.
+    bool bRead = true;
+    for (int nNumber = 1; bRead; ++nNumber) {
+        const int nKey = m_mainParser.Find("#Effect", CScriptParser::SEARCH_FROM_CURSOR, false);
+        if (nKey < 0) {
+            break;
+        }
+        bRead = ReadEffect(nNumber, nKey);
+    }
+    if (!bRead) {
+        DeleteEffects();
+        DeleteResources();
+    }
+    return bRead;
+}
+
+bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
+{
+    std::string strName;
+    std::string strClass;
+    const bool bName = ReadEntryString(m_mainParser, nKeyOffset, "#Name", &strName);
+    const bool bClass = bName && ReadEntryString(m_mainParser, nKeyOffset, "#Class", &strClass);
+    if (!bClass || LineHoldsAnotherEntry(m_mainParser, nKeyOffset, "#Effect")) {
+        if (bName) {
+            ShowError("Parse error on effect %s", strName.c_str());
+        } else {
+            ShowError("Parse error on effect %d", nNumber);
+        }
+        return false;
+    }
+    // The block may begin on a later line than the entry.
+    std::string strBlock;
+    if (!ReadBlockAfterCursor(m_mainParser, &strBlock)) {
+        ShowError("Parse error on effect %s. Field { }", strName.c_str());
+        return false;
+    }
+    CEffect* pEffect = static_cast<CEffect*>(CPluginManager::Instance().NewPlugin("Effect", strClass));
+    if (pEffect == nullptr) {
+        ShowError("Parse error on effect %s. Class unknown (%s)", strName.c_str(), strClass.c_str());
+        return false;
+    }
+    pEffect->SetName(strName);
+    OpenBlock(strBlock);
+    const bool bParsed = pEffect->Parse(&m_blockParser);
+    CloseBlock();
+    if (!bParsed) {
+        ShowError("Error on CEffect::Parse(). Effect %s", strName.c_str());
+        CPluginManager::Instance().DeletePlugin(pEffect);
+        return false;
+    }
+    m_demo.AddEffect(pEffect);
+    MovePastEntryKey(m_mainParser, nKeyOffset, "#Effect");
+    return true;
+}
+
+bool CDemoScriptLoader::ReadBlockAfterCursor(CScriptParser& parser, std::string* pBlock)
+{
+    return parser.ReadBlock('{', '}', pBlock, CScriptParser::SEARCH_FROM_CURSOR, true);
+}
+
+void CDemoScriptLoader::OpenBlock(const std::string& strBlock)
+{
+    m_blockInput.Open(strBlock.data(), static_cast<int>(strBlock.size()));
+    m_blockParser.Attach(&m_blockInput);
+    m_blockParser.Rewind();
+}
+
+void CDemoScriptLoader::CloseBlock()
+{
+    m_blockParser.Attach(nullptr);
+    m_blockInput.Close();
+}
+
+bool CDemoScriptLoader::ReadEntryString(CScriptParser& parser, int nKeyOffset, const char* szKey,
+                                        std::string* pValue)
+{
+    SeekTo(parser, nKeyOffset);
+    return parser.ReadString(szKey, kSeparator, pValue, CScriptParser::SEARCH_LINE);
+}
+
+bool CDemoScriptLoader::LineHoldsAnotherEntry(CScriptParser& parser, int nKeyOffset, const char* szKey)
+{
+    const int nCursor = parser.Tell();
+    SeekTo(parser, nKeyOffset + static_cast<int>(std::strlen(szKey)));
+    const bool bFound = parser.Find(szKey, CScriptParser::SEARCH_REST_OF_LINE, false) >= 0;
+    SeekTo(parser, nCursor);
+    return bFound;
+}
+
+void CDemoScriptLoader::MovePastEntryKey(CScriptParser& parser, int nKeyOffset, const char* szKey)
+{
+    const int nPastKey = nKeyOffset + static_cast<int>(std::strlen(szKey));
+    if (parser.Tell() < nPastKey) {
+        SeekTo(parser, nPastKey);
+    }
+}
+
+void CDemoScriptLoader::DeleteEffects()
+{
+    for (CEffect* pEffect : m_demo.m_vecEffects) {
+        CPluginManager::Instance().DeletePlugin(pEffect);
+    }
+    m_demo.m_vecEffects.clear();
+}
+
+void CDemoScriptLoader::DeleteResources()
+{
+    for (CResource* pResource : m_demo.m_vecResources) {
+        pResource->Free(false);
+    }
+    m_demo.DeleteResources();
+}

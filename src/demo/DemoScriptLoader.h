@@ -1,0 +1,60 @@
+// DemoScriptLoader.h: CDemoScriptLoader, the reader behind CDemo::LoadScript.
+//
+// It holds what only lives while the script is read: the script stream, the main parser on
+// it, and the memory stream and block parser that read one cut-out block at a time. Its
+// destructor detaches both parsers and releases both streams, so every exit path leaves
+// nothing behind; objects already created are released by the step that created them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "io/InputMemory.h"
+#include "script/ScriptParser.h"
+
+class CDemo;
+class CEffect;
+class CInput;
+class CResource;
+
+class CDemoScriptLoader {
+public:
+    CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile);
+    ~CDemoScriptLoader();
+    CDemoScriptLoader(const CDemoScriptLoader&) = delete;
+    CDemoScriptLoader& operator=(const CDemoScriptLoader&) = delete;
+
+    bool Load(const std::string& strArchive);
+
+private:
+    bool ReadSettings();
+    bool ReadHiddenLayers();
+    bool ReadResources();
+    bool ReadResource(unsigned int uNumber, int nKeyOffset);
+    bool ReadEffects();
+    bool ReadEffect(int nNumber, int nKeyOffset);
+
+    // Finds a top-level key in the whole script and cuts out the block that follows it.
+    bool FindTopLevelBlock(const char* szKey, std::string* pBlock);
+    bool ReadBlockAfterCursor(CScriptParser& parser, std::string* pBlock);
+    // Points the block parser at a block text (which must outlive the reading).
+    void OpenBlock(const std::string& strBlock);
+    void CloseBlock();
+    // A field of an entry, anywhere on the line of the entry's key.
+    bool ReadEntryString(CScriptParser& parser, int nKeyOffset, const char* szKey, std::string* pValue);
+    // Entries are one per line: another key of the same kind on the line is rejected, since
+    // its fields could not be told apart from this entry's.
+    bool LineHoldsAnotherEntry(CScriptParser& parser, int nKeyOffset, const char* szKey);
+    // The next entry is searched after this entry's key, wherever its fields stood.
+    void MovePastEntryKey(CScriptParser& parser, int nKeyOffset, const char* szKey);
+
+    void DeleteEffects();
+    void DeleteResources();
+
+    CDemo& m_demo;
+    std::string m_strScriptFile;
+    std::unique_ptr<CInput> m_pScript;
+    CScriptParser m_mainParser;
+    CInputMemory m_blockInput;
+    CScriptParser m_blockParser;
+};
