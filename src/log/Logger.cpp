@@ -2,10 +2,11 @@
 #include "log/Logger.h"
 
 #include <cstdarg>
-#include <cstring>
+#include <string>
 
 #include "platform/win32/LocalTime.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Window.h"
 
 namespace {
 
@@ -85,6 +86,17 @@ bool CLogger::OpenMemory(void* pBuffer, int nCapacity)
     return true;
 }
 
+bool CLogger::OpenWindow(HWND hWindow)
+{
+    Close();
+    if (hWindow == nullptr) {
+        return false;
+    }
+    m_hWindow = hWindow;
+    m_nTarget = TargetWindow;
+    return true;
+}
+
 bool CLogger::Close()
 {
     switch (m_nTarget) {
@@ -95,6 +107,9 @@ bool CLogger::Close()
         break;
     case TargetMemory:
         m_memory.Close();
+        break;
+    case TargetWindow:
+        DestroyWindow(m_hWindow);
         break;
     default: // a stream belongs to whoever handed it over
         break;
@@ -161,9 +176,23 @@ void CLogger::Emit(char c)
     case TargetMemory:
         m_memory.WriteByte(c); // dropped once the block is full
         break;
+    case TargetWindow:
+        AppendToWindowText(c);
+        break;
     default:
         break;
     }
+}
+
+// The window's whole text is read and set again for every character: slow, but the window
+// target is for short traces in a tool's own window.
+void CLogger::AppendToWindowText(char c)
+{
+    const int length = GetWindowTextLengthA(m_hWindow);
+    std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowTextA(m_hWindow, text.data(), static_cast<int>(text.size()))));
+    text.push_back(c);
+    SetWindowTextA(m_hWindow, text.c_str());
 }
 
 // The rule, the title lines with the local date and time, the rule again, then "\n\n".

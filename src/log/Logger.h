@@ -35,9 +35,10 @@ public:
     bool Open(const char* szFileName);
     bool OpenFile(const char* szFileName);
     // The other targets, for plugins and tools that share this object: each closes the
-    // current target first. A stream stays open at Close.
+    // current target first. A stream stays open at Close, a window is destroyed there.
     bool OpenStream(FILE* pStream);
     bool OpenMemory(void* pBuffer, int nCapacity);
+    bool OpenWindow(HWND hWindow);
     bool Close();
     bool Write(const char* szFormat, ...) ORB_PRINTF(2, 3);
     void Indent(int n);
@@ -48,6 +49,7 @@ public:
 
 private:
     void Emit(char c);
+    void AppendToWindowText(char c);
     void WriteBanner(const char* szTitleFormat);
 
     int m_nTarget = TargetNone;

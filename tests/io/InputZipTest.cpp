@@ -1,0 +1,128 @@
+// CInputZip over archives made by the zip tool, including damaged and lying ones.
+#include "io/ZipFixture.h"
+
+#include "io/InputZip.h"
+
+namespace {
+
+std::string ReadAll(CInput& stream)
+{
+    std::string bytes(static_cast<size_t>(stream.GetLength()), '\0');
+    const int got = stream.ReadRawData(1, stream.GetLength(), bytes.data());
+    bytes.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return bytes;
+}
+
+using InputZip = ZipFixture;
+
+} // namespace
+
+TEST_F(InputZip, MembersAreFoundWithoutRegardToCaseAndServedAsStored)
+{
+    const std::string script = "demo\r\nlength 10\r\n";
+    const std::string picture = SampleText(50000);
+    WriteFile("data/Textures/Loading/Loading.JPG", picture);
+    WriteFile("Demo.TXT", script);
+    Zip("demo.dat", "", "data/Textures/Loading/Loading.JPG Demo.TXT");
+
+    CInputZip zip;
+    ASSERT_TRUE(zip.Open("demo.dat", "data/textures/loading/loading.jpg"));
+    EXPECT_EQ(zip.GetLength(), static_cast<int>(picture.size()));
+    EXPECT_EQ(ReadAll(zip), picture);
+
+    ASSERT_TRUE(zip.Open("demo.dat", "demo.txt")); // the first member goes with this Open
+    EXPECT_EQ(ReadAll(zip), script);
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(InputZip, StoredAndEmptyMembers)
+{
+    WriteFile("empty.bin", "");
+    WriteFile("raw.bin", std::string("\0\1\2\r\n", 5));
+    Zip("demo.dat", "-0", "empty.bin raw.bin");
+    CInputZip zip;
+    ASSERT_TRUE(zip.Open("demo.dat", "EMPTY.BIN"));
+    EXPECT_TRUE(zip.IsOpen());
+    EXPECT_EQ(zip.GetLength(), 0);
+    char c = 0;
+    EXPECT_FALSE(zip.ReadByte(&c));
+    ASSERT_TRUE(zip.Open("demo.dat", "raw.bin"));
+    EXPECT_EQ(ReadAll(zip), std::string("\0\1\2\r\n", 5));
+    zip.Close();
+    EXPECT_FALSE(zip.IsOpen());
+}
+
+TEST_F(InputZip, EachFailingStepLogsItsLine)
+{
+    WriteFile("a.txt", "a");
+    Zip("demo.dat", "", "a.txt");
+    WriteFile("notzip.dat", "PK but nothing else of a zip archive");
+    struct Case {
+        const char* archive;
+        const char* member;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"demo.dat", "data/missing.txt", "\nERROR - Couldn't locate file data/missing.txt inside zip demo.dat"},
+        {"notzip.dat", "a.txt", "\nERROR - Couldn't open zip notzip.dat"},
+        {"absent.dat", "a.txt", "\nERROR - Couldn't open zip absent.dat"},
+    };
+    for (const Case& c : cases) {
+        CLogger::Instance().Close();
+        char block[512] = {};
+        CLogger::Instance().OpenMemory(block, sizeof(block) - 1);
+        CInputZip zip;
+        EXPECT_FALSE(zip.Open(c.archive, c.member)) << c.line;
+        EXPECT_FALSE(zip.IsOpen());
+        EXPECT_STREQ(block, c.line);
+        CLogger::Instance().Close();
+    }
+}
+
+TEST_F(InputZip, TruncatedArchivesFailCleanly)
+{
+    WriteFile("big.txt", SampleText(200000));
+    Zip("demo.dat", "", "big.txt");
+    const std::string whole = ReadFile("demo.dat");
+    for (const size_t keep : {size_t(0), size_t(3), size_t(30), whole.size() / 2, whole.size() - 10}) {
+        WriteFile("cut.dat", whole.substr(0, keep));
+        CInputZip zip;
+        EXPECT_FALSE(zip.Open("cut.dat", "big.txt")) << "kept " << keep << " bytes";
+    }
+}
+
+TEST_F(InputZip, CorruptMemberDataFailsTheCountCheck)
+{
+    const std::string text = SampleText(200000);
+    WriteFile("big.txt", text);
+    Zip("demo.dat", "-9", "big.txt");
+    std::string bytes = ReadFile("demo.dat");
+    // Scramble the middle of the deflate stream; the headers stay intact.
+    for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i) {
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    }
+    WriteFile("demo.dat", bytes);
+    CInputZip zip;
+    EXPECT_FALSE(zip.Open("demo.dat", "big.txt"));
+    EXPECT_NE(LogText().find("\nERROR - File big.txt inside zip demo.dat not completely read ("), std::string::npos)
+        << LogText();
+    EXPECT_FALSE(zip.IsOpen());
+}
+
+TEST_F(InputZip, DeclaredSizesThatLieAreCaught)
+{
+    WriteFile("a.txt", "0123456789");
+    Zip("demo.dat", "-0", "a.txt");
+    PatchFirstMember("demo.dat", 10, 20); // claims 20 bytes, holds 10
+    CInputZip zip;
+    EXPECT_FALSE(zip.Open("demo.dat", "a.txt"));
+    EXPECT_NE(LogText().find("not completely read (10/20)"), std::string::npos) << LogText();
+
+    // A size no buffer can hold is the out-of-memory case, not an exception.
+    WriteFile("b.txt", SampleText(1000));
+    Zip("huge.dat", "", "b.txt");
+    PatchFirstMember("huge.dat", CompressedSizeOfFirstMember("huge.dat"), 0xFFFFFFF0u);
+    EXPECT_FALSE(zip.Open("huge.dat", "b.txt"));
+    EXPECT_NE(LogText().find("\nERROR - Out of memory reading file b.txt inside zip huge.dat"), std::string::npos)
+        << LogText();
+}
