@@ -6,6 +6,9 @@
 // libopenmpt, MIDI through FluidSynth, sampled streams through FFmpeg, all read from
 // memory the caller keeps alive while the handle exists.
 //
+// Built as one shared library, as the library it stands in for is one: the player and every
+// plugin library reach the same device and the same channels.
+//
 // Channel data is always in the output format: the device rate, stereo, 16-bit, so byte
 // positions are frames * 4. Every call sets the code BASS_ErrorGetCode returns (per
 // thread). Call from one thread; mixing runs on the output's own thread.
@@ -14,6 +17,8 @@
 #include <cstdint>
 
 #include "platform/win32/Win32Types.h"
+
+#define BASS_API __attribute__((visibility("default")))
 
 typedef uint64_t QWORD;
 typedef DWORD HMUSIC;
@@ -64,36 +69,36 @@ enum {
 #define BASS_DATA_FFT2048 0x80000002u
 
 // Device
-BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win);
-BOOL BASS_Start();
-BOOL BASS_Free();
-BOOL BASS_SetVolume(DWORD volume);
-DWORD BASS_GetVolume();
-BOOL BASS_SetGlobalVolumes(int musvol, int samvol, int strvol);
-int BASS_ErrorGetCode();
+BASS_API BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win);
+BASS_API BOOL BASS_Start();
+BASS_API BOOL BASS_Free();
+BASS_API BOOL BASS_SetVolume(DWORD volume);
+BASS_API DWORD BASS_GetVolume();
+BASS_API BOOL BASS_SetGlobalVolumes(int musvol, int samvol, int strvol);
+BASS_API int BASS_ErrorGetCode();
 
 // Music (tracker and MIDI)
-HMUSIC BASS_MusicLoad(BOOL mem, void* file, DWORD offset, DWORD length, DWORD flags);
-void BASS_MusicFree(HMUSIC handle);
-const char* BASS_MusicGetName(HMUSIC handle);
-BOOL BASS_MusicPlay(HMUSIC handle);
+BASS_API HMUSIC BASS_MusicLoad(BOOL mem, void* file, DWORD offset, DWORD length, DWORD flags);
+BASS_API void BASS_MusicFree(HMUSIC handle);
+BASS_API const char* BASS_MusicGetName(HMUSIC handle);
+BASS_API BOOL BASS_MusicPlay(HMUSIC handle);
 
 // Sampled streams
-HSTREAM BASS_StreamCreateFile(BOOL mem, void* file, DWORD offset, DWORD length, DWORD flags);
-void BASS_StreamFree(HSTREAM handle);
-BOOL BASS_StreamPreBuf(HSTREAM handle);
-BOOL BASS_StreamPlay(HSTREAM handle, BOOL flush, DWORD flags);
-QWORD BASS_StreamGetLength(HSTREAM handle);
+BASS_API HSTREAM BASS_StreamCreateFile(BOOL mem, void* file, DWORD offset, DWORD length, DWORD flags);
+BASS_API void BASS_StreamFree(HSTREAM handle);
+BASS_API BOOL BASS_StreamPreBuf(HSTREAM handle);
+BASS_API BOOL BASS_StreamPlay(HSTREAM handle, BOOL flush, DWORD flags);
+BASS_API QWORD BASS_StreamGetLength(HSTREAM handle);
 
 // Channels (music or stream)
-DWORD BASS_ChannelIsActive(DWORD handle);
-BOOL BASS_ChannelPause(DWORD handle);
-BOOL BASS_ChannelResume(DWORD handle);
-BOOL BASS_ChannelStop(DWORD handle);
-BOOL BASS_ChannelGetAttributes(DWORD handle, DWORD* freq, DWORD* volume, int* pan);
-BOOL BASS_ChannelSetAttributes(DWORD handle, int freq, int volume, int pan);
-QWORD BASS_ChannelGetPosition(DWORD handle);
-BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos);
-float BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos);
-QWORD BASS_ChannelSeconds2Bytes(DWORD handle, float pos);
-DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
+BASS_API DWORD BASS_ChannelIsActive(DWORD handle);
+BASS_API BOOL BASS_ChannelPause(DWORD handle);
+BASS_API BOOL BASS_ChannelResume(DWORD handle);
+BASS_API BOOL BASS_ChannelStop(DWORD handle);
+BASS_API BOOL BASS_ChannelGetAttributes(DWORD handle, DWORD* freq, DWORD* volume, int* pan);
+BASS_API BOOL BASS_ChannelSetAttributes(DWORD handle, int freq, int volume, int pan);
+BASS_API QWORD BASS_ChannelGetPosition(DWORD handle);
+BASS_API BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos);
+BASS_API float BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos);
+BASS_API QWORD BASS_ChannelSeconds2Bytes(DWORD handle, float pos);
+BASS_API DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);

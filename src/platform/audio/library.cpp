@@ -193,7 +193,8 @@ const char* BASS_MusicGetName(HMUSIC handle)
     if (kind != BASS_OK)
         return Result<const char*>(kind, nullptr);
     const char* name = nullptr;
-    return Result(ActiveMixer()->GetName(handle, &name), name);
+    const int got = ActiveMixer()->GetName(handle, &name);
+    return Result(got, name);
 }
 
 BOOL BASS_MusicPlay(HMUSIC handle)

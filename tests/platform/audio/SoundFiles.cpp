@@ -125,6 +125,16 @@ Bytes EncodedSine(const std::string& extension, double seconds, int frequency)
     return made[key] = ReadWholeFile(path);
 }
 
+bool HaveSoundfont()
+{
+    const char* chosen = std::getenv("ORBELUNE_SOUNDFONT");
+    for (const char* path : {chosen, "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                             "/usr/share/sounds/sf3/default-GM.sf3"})
+        if (path && *path && std::ifstream(path).good())
+            return true;
+    return false;
+}
+
 Bytes Truncated(const Bytes& file, size_t size)
 {
     return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(size, file.size())));

@@ -22,6 +22,9 @@ Bytes TinyRmid();
 // "wma". Cached per process.
 Bytes EncodedSine(const std::string& extension, double seconds, int frequency);
 
+// Whether a General MIDI soundfont is where the MIDI player looks (fluid-soundfont-gm).
+bool HaveSoundfont();
+
 Bytes Truncated(const Bytes& file, size_t size);
 
 // A fresh directory under the system's temporary folder.

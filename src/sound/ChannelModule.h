@@ -1,0 +1,35 @@
+// ChannelModule.h: CChannelModule, what music and stream modules share.
+//
+// Both hold the library's handle and the sound file the library plays from, in that order,
+// and drive a library channel the same way for volume, pause, resume, stop and spectrum.
+// A module is valid while it has both; Release gives back the file and the library object
+// but keeps the handle value, so a released module is no longer valid.
+#pragma once
+
+#include "platform/audio/AudioLibrary.h"
+#include "sound/SoundModule.h"
+
+class CChannelModule : public CSoundModule {
+public:
+    bool IsValid() override;
+    bool GetVolume(float* pfOutVolume) override;
+    bool SetVolume(float fPercent) override;
+    bool Pause() override;
+    bool Resume() override;
+    bool Stop() override;
+    bool GetFFT(float* pfOutBuffer) override;
+
+protected:
+    // Takes ownership of pData (allocated with new[]).
+    CChannelModule(DWORD hChannel, unsigned char* pData) : m_hChannel(hChannel), m_pData(pData) {}
+    ~CChannelModule() override = default;
+    CChannelModule(const CChannelModule&) = delete;
+    CChannelModule& operator=(const CChannelModule&) = delete;
+
+    // Frees the library object with pfnFreeChannel, the file, and the sound system's entry.
+    // Call only while valid.
+    void Release(void (*pfnFreeChannel)(DWORD));
+
+    DWORD m_hChannel;
+    unsigned char* m_pData;
+};

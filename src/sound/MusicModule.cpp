@@ -1,0 +1,58 @@
+#include "sound/MusicModule.h"
+
+#include "log/Logger.h"
+
+CMusicModule::~CMusicModule()
+{
+    if (IsValid())
+        Release(BASS_MusicFree);
+}
+
+std::string CMusicModule::GetName()
+{
+    const char* szName = BASS_MusicGetName(m_hChannel);
+    return szName != nullptr ? szName : "";
+}
+
+// The state is asked of the library directly, valid or not.
+bool CMusicModule::IsPlaying()
+{
+    return BASS_ChannelIsActive(m_hChannel) == BASS_ACTIVE_PLAYING;
+}
+
+bool CMusicModule::IsStopped()
+{
+    return BASS_ChannelIsActive(m_hChannel) == BASS_ACTIVE_STOPPED;
+}
+
+bool CMusicModule::Free()
+{
+    if (!IsValid())
+        return false;
+    Release(BASS_MusicFree);
+    return BASS_ErrorGetCode() == BASS_OK;
+}
+
+bool CMusicModule::Play()
+{
+    return IsValid() && BASS_MusicPlay(m_hChannel) == TRUE;
+}
+
+// Music positions are orders and rows, not times: there is nothing to give in seconds.
+bool CMusicModule::GetPlayPos(float* pfOutSeconds)
+{
+    CLogger::Instance().Write("\nWARNING - CSoundModule::GetPlayPos() not supported.");
+    return false;
+}
+
+bool CMusicModule::GetPlayLength(float* pfOutSeconds)
+{
+    CLogger::Instance().Write("\nWARNING - CSoundModule::GetPlayLength() not supported.");
+    return false;
+}
+
+bool CMusicModule::SetPlayPos(float fSeconds)
+{
+    CLogger::Instance().Write("\nWARNING - CSoundModule::SetPlayPos() not supported.");
+    return false;
+}

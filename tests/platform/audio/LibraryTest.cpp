@@ -1,0 +1,235 @@
+// The library calls on a real SDL device: the "disk" driver writes what the mixer plays to a
+// file, in real time, so these suites also show what a listener would hear.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/audio/AudioLibrary.h"
+#include "platform/audio/SoundFiles.h"
+
+using soundfiles::Bytes;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr QWORD kNoPosition = ~QWORD(0);
+
+// The device writes to a fresh file; Finish() releases it and reads the frames back.
+class DiskDevice : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_path = soundfiles::MakeTempDir() + "/output.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", m_path.c_str(), 1);
+        ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr)) << BASS_ErrorGetCode();
+        ASSERT_TRUE(BASS_Start());
+    }
+
+    void TearDown() override { BASS_Free(); }
+
+    std::vector<int16_t> Finish()
+    {
+        EXPECT_TRUE(BASS_Free());
+        const Bytes raw = soundfiles::ReadWholeFile(m_path);
+        std::vector<int16_t> samples(raw.size() / 2);
+        std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+        return samples;
+    }
+
+    static bool WaitUntilStopped(DWORD channel, double seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (BASS_ChannelIsActive(channel) == BASS_ACTIVE_PLAYING) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // Seconds from the first to the last frame louder than the threshold.
+    static double AudibleSeconds(const std::vector<int16_t>& samples, int threshold = 300)
+    {
+        size_t first = samples.size();
+        size_t last = 0;
+        for (size_t i = 0; i < samples.size(); ++i)
+            if (std::abs(samples[i]) > threshold) {
+                first = std::min(first, i);
+                last = i;
+            }
+        return first > last ? 0.0 : static_cast<double>(last - first) / 2 / kRate;
+    }
+
+    std::string m_path;
+};
+
+TEST_F(DiskDevice, TrackerModulePlaysThroughOnceAndStops)
+{
+    Bytes mod = soundfiles::TinyMod();
+    const HMUSIC music = BASS_MusicLoad(TRUE, mod.data(), 0, static_cast<DWORD>(mod.size()), 0);
+    ASSERT_NE(0u, music) << BASS_ErrorGetCode();
+    EXPECT_STREQ("orbelune tune", BASS_MusicGetName(music));
+    EXPECT_EQ(BASS_ACTIVE_STOPPED, BASS_ChannelIsActive(music));
+    ASSERT_TRUE(BASS_MusicPlay(music));
+    EXPECT_EQ(BASS_ACTIVE_PLAYING, BASS_ChannelIsActive(music));
+    EXPECT_TRUE(WaitUntilStopped(music, 5.0));
+    EXPECT_EQ(BASS_ACTIVE_STOPPED, BASS_ChannelIsActive(music));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    BASS_MusicFree(music);
+    EXPECT_EQ(BASS_OK, BASS_ErrorGetCode());
+    EXPECT_NEAR(soundfiles::kTinyModSeconds, AudibleSeconds(Finish()), 0.15);
+}
+
+TEST_F(DiskDevice, MidiFilePlaysThroughTheSoundfont)
+{
+    if (!soundfiles::HaveSoundfont())
+        GTEST_SKIP() << "no General MIDI soundfont installed (fluid-soundfont-gm)";
+    Bytes midi = soundfiles::TinyMidi();
+    const HMUSIC music = BASS_MusicLoad(TRUE, midi.data(), 0, static_cast<DWORD>(midi.size()), 0);
+    ASSERT_NE(0u, music) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_MusicPlay(music));
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    const double audible = AudibleSeconds(Finish());
+    EXPECT_GT(audible, 0.4);
+    EXPECT_LT(audible, 1.0);
+}
+
+TEST_F(DiskDevice, StreamPositionsLengthAndSeeksAreInOutputBytes)
+{
+    Bytes wav = soundfiles::EncodedSine("wav", 2.0, 440);
+    const HSTREAM stream = BASS_StreamCreateFile(TRUE, wav.data(), 0, static_cast<DWORD>(wav.size()), BASS_MP3_SETPOS);
+    ASSERT_NE(0u, stream) << BASS_ErrorGetCode();
+    EXPECT_EQ(QWORD(2 * kRate) * 4, BASS_StreamGetLength(stream));
+    EXPECT_FLOAT_EQ(2.0f, BASS_ChannelBytes2Seconds(stream, BASS_StreamGetLength(stream)));
+    EXPECT_EQ(QWORD(0), BASS_ChannelGetPosition(stream));
+
+    const QWORD halfway = BASS_ChannelSeconds2Bytes(stream, 1.5f);
+    EXPECT_EQ(QWORD(1.5 * kRate) * 4, halfway);
+    ASSERT_TRUE(BASS_ChannelSetPosition(stream, halfway));
+    EXPECT_EQ(halfway, BASS_ChannelGetPosition(stream));
+    EXPECT_FALSE(BASS_ChannelSetPosition(stream, BASS_StreamGetLength(stream) + 4));
+    EXPECT_EQ(BASS_ERROR_POSITION, BASS_ErrorGetCode());
+
+    ASSERT_TRUE(BASS_StreamPreBuf(stream));
+    ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
+    EXPECT_TRUE(WaitUntilStopped(stream, 3.0));
+    EXPECT_EQ(BASS_StreamGetLength(stream), BASS_ChannelGetPosition(stream));
+    // Played from 1.5 s to the end.
+    EXPECT_NEAR(0.5, AudibleSeconds(Finish()), 0.05);
+}
+
+TEST_F(DiskDevice, SpectrumPeaksAtTheSineFrequency)
+{
+    Bytes wav = soundfiles::EncodedSine("wav", 1.0, 1000);
+    const HSTREAM stream = BASS_StreamCreateFile(TRUE, wav.data(), 0, static_cast<DWORD>(wav.size()), 0);
+    ASSERT_NE(0u, stream);
+    ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, BASS_SAMPLE_LOOP));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    float bins[512];
+    EXPECT_EQ(DWORD(1024 * 4), BASS_ChannelGetData(stream, bins, BASS_DATA_FFT1024));
+    const int peak = static_cast<int>(std::max_element(bins, bins + 512) - bins);
+    EXPECT_EQ(static_cast<int>(std::lround(1000.0 * 1024 / kRate)), peak);
+    EXPECT_GT(bins[peak], 0.05f);
+    EXPECT_LT(bins[200], bins[peak] / 100);
+    // Looping: still playing after its one second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    EXPECT_EQ(BASS_ACTIVE_PLAYING, BASS_ChannelIsActive(stream));
+}
+
+TEST_F(DiskDevice, ChannelStatesVolumesAndTheirErrors)
+{
+    Bytes wav = soundfiles::EncodedSine("wav", 1.0, 440);
+    const HSTREAM stream = BASS_StreamCreateFile(TRUE, wav.data(), 0, static_cast<DWORD>(wav.size()), 0);
+    ASSERT_NE(0u, stream);
+
+    EXPECT_FALSE(BASS_ChannelPause(stream));
+    EXPECT_EQ(BASS_ERROR_NOPLAY, BASS_ErrorGetCode());
+    ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
+    EXPECT_FALSE(BASS_ChannelResume(stream));
+    EXPECT_EQ(BASS_ERROR_NOPAUSE, BASS_ErrorGetCode());
+    EXPECT_TRUE(BASS_ChannelPause(stream));
+    EXPECT_EQ(BASS_ACTIVE_PAUSED, BASS_ChannelIsActive(stream));
+    EXPECT_TRUE(BASS_ChannelResume(stream));
+    EXPECT_TRUE(BASS_ChannelStop(stream));
+    EXPECT_EQ(BASS_ACTIVE_STOPPED, BASS_ChannelIsActive(stream));
+
+    DWORD freq = 0, volume = 0;
+    int pan = 7;
+    ASSERT_TRUE(BASS_ChannelGetAttributes(stream, &freq, &volume, &pan));
+    EXPECT_EQ(DWORD(kRate), freq);
+    EXPECT_EQ(100u, volume);
+    EXPECT_EQ(0, pan);
+    ASSERT_TRUE(BASS_ChannelSetAttributes(stream, -1, 50, -101));
+    ASSERT_TRUE(BASS_ChannelGetAttributes(stream, nullptr, &volume, &pan));
+    EXPECT_EQ(50u, volume);
+    EXPECT_EQ(0, pan);
+    EXPECT_FALSE(BASS_ChannelSetAttributes(stream, -1, 101, -101));
+    EXPECT_EQ(BASS_ERROR_ILLPARAM, BASS_ErrorGetCode());
+
+    EXPECT_TRUE(BASS_SetVolume(128));
+    EXPECT_EQ(128u, BASS_GetVolume());
+    EXPECT_FALSE(BASS_SetVolume(256));
+    EXPECT_FALSE(BASS_SetGlobalVolumes(100, 101, 100));
+    EXPECT_TRUE(BASS_SetGlobalVolumes(100, 100, 100));
+
+    // A stream handle is no music handle, and a freed handle is no handle at all.
+    EXPECT_FALSE(BASS_MusicPlay(stream));
+    EXPECT_EQ(BASS_ERROR_HANDLE, BASS_ErrorGetCode());
+    BASS_StreamFree(stream);
+    EXPECT_EQ(BASS_OK, BASS_ErrorGetCode());
+    BASS_StreamFree(stream);
+    EXPECT_EQ(BASS_ERROR_HANDLE, BASS_ErrorGetCode());
+    float bins[512];
+    EXPECT_EQ(0xFFFFFFFFu, BASS_ChannelGetData(stream, bins, BASS_DATA_FFT1024));
+    EXPECT_EQ(kNoPosition, BASS_ChannelGetPosition(stream));
+    EXPECT_EQ(DWORD(BASS_ACTIVE_STOPPED), BASS_ChannelIsActive(stream));
+    EXPECT_EQ(BASS_ERROR_HANDLE, BASS_ErrorGetCode());
+}
+
+TEST_F(DiskDevice, LoadsFailWithTheFormatErrorAndFreeReleasesEveryChannel)
+{
+    Bytes segment = {'R', 'I', 'F', 'F', 24, 0, 0, 0, 'D', 'M', 'S', 'G', 's', 'e', 'g', 'h', 8, 0, 0, 0};
+    segment.resize(64);
+    EXPECT_EQ(0u, BASS_MusicLoad(TRUE, segment.data(), 0, static_cast<DWORD>(segment.size()), 0));
+    EXPECT_EQ(BASS_ERROR_FILEFORM, BASS_ErrorGetCode());
+    EXPECT_EQ(0u, BASS_StreamCreateFile(TRUE, segment.data(), 0, static_cast<DWORD>(segment.size()), 0));
+    EXPECT_EQ(BASS_ERROR_FILEFORM, BASS_ErrorGetCode());
+    EXPECT_EQ(0u, BASS_MusicLoad(FALSE, segment.data(), 0, 0, 0));
+
+    Bytes mod = soundfiles::TinyMod();
+    const HMUSIC music = BASS_MusicLoad(TRUE, mod.data(), 0, static_cast<DWORD>(mod.size()), 0);
+    ASSERT_NE(0u, music);
+    ASSERT_TRUE(BASS_Free());
+    EXPECT_EQ(kNoPosition, BASS_ChannelGetPosition(music));
+    EXPECT_EQ(BASS_ERROR_INIT, BASS_ErrorGetCode());
+    EXPECT_FALSE(BASS_Free());
+    EXPECT_FALSE(BASS_Start());
+}
+
+TEST(Device, InitTwiceSaysAlreadyAndNoDriverFailsCleanly)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
+    EXPECT_FALSE(BASS_Init(-1, kRate, 0, nullptr));
+    EXPECT_EQ(BASS_ERROR_ALREADY, BASS_ErrorGetCode());
+    ASSERT_TRUE(BASS_Free());
+
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(BASS_Init(-1, kRate, 0, nullptr));
+    EXPECT_EQ(BASS_ERROR_DRIVER, BASS_ErrorGetCode());
+    EXPECT_FALSE(BASS_Free());
+    EXPECT_EQ(BASS_ERROR_INIT, BASS_ErrorGetCode());
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_FALSE(BASS_Init(99, kRate, 0, nullptr));
+    EXPECT_EQ(BASS_ERROR_DEVICE, BASS_ErrorGetCode());
+    ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
+    EXPECT_TRUE(BASS_Free());
+}
+
+} // namespace
