@@ -32,3 +32,13 @@ TEST(LocalTime, MatchesTheCLibrarysLocalTime)
     EXPECT_LT(now.wSecond, 61);
     EXPECT_LT(now.wMilliseconds, 1000);
 }
+
+TEST(MessageBox, WithoutADisplayItDoesNotWaitEither)
+{
+    unsetenv("ORBELUNE_UNATTENDED");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxA(nullptr, "no screen", "Error!", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error!: no screen\n"), std::string::npos);
+}

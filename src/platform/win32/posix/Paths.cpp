@@ -91,7 +91,14 @@ std::string ResolveWindowsPath(const std::string& path)
 FILE* OpenFileForReading(const std::string& path, bool /*bTextMode*/)
 {
     const std::string resolved = ResolveWindowsPath(path);
-    return resolved.empty() ? nullptr : std::fopen(resolved.c_str(), "rb");
+    FILE* file = resolved.empty() ? nullptr : std::fopen(resolved.c_str(), "rb");
+    // A folder opens for reading here, but not on Windows: it is no file to read.
+    struct stat info {};
+    if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
 }
 
 int ReadTextModeChar(FILE* pFile)
