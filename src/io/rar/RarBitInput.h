@@ -49,7 +49,7 @@ public:
     bool NearEnd(uint32_t nBytes) const { return m_bExhausted && m_nAddr + nBytes > m_nEnd; }
 
 private:
-    static constexpr uint32_t BufferSize = 0x2000;
+    static constexpr uint32_t BufferSize = 0x1000;
 
     bool Refill();
 
