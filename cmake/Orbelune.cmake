@@ -19,7 +19,10 @@ if(ORBELUNE_WERROR)
   target_compile_options(orb_options INTERFACE -Werror)
 endif()
 if(ORBELUNE_SANITIZE)
-  target_compile_options(orb_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # GCC's flow analysis sees through the sanitizers' checks badly and reports uninitialised
+  # values in the standard library (std::function, std::regex) that are not.
+  target_compile_options(orb_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined -Wno-maybe-uninitialized)
   target_link_options(orb_options INTERFACE -fsanitize=address,undefined)
 endif()
 
