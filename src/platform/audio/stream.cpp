@@ -124,7 +124,8 @@ public:
             return false;
         m_pFrame = av_frame_alloc();
         m_pPacket = av_packet_alloc();
-        if (!m_pFrame || !m_pPacket || !OpenResampler())
+        if (!m_pFrame || !m_pPacket ||
+            !OpenResampler(m_pCodec->ch_layout, m_pCodec->sample_fmt, m_pCodec->sample_rate))
             return false;
         m_nStart = Stream()->start_time == AV_NOPTS_VALUE ? 0 : Stream()->start_time;
         // A stream that gives no audio at all cannot be played.
@@ -167,20 +168,34 @@ private:
         return av_rescale_q(nTimestamp - m_nStart, Stream()->time_base, AVRational{1, m_nRate});
     }
 
-    bool OpenResampler()
+    // A resampler from the given input to the output format. Damaged or chained MPEG
+    // streams change their channels or rate between frames, so each frame is checked.
+    bool OpenResampler(const AVChannelLayout& layout, int nFormat, int nRate)
     {
         AVChannelLayout input;
-        if (m_pCodec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&input, m_pCodec->ch_layout.nb_channels);
-        else if (av_channel_layout_copy(&input, &m_pCodec->ch_layout) < 0)
+        if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&input, layout.nb_channels);
+        else if (av_channel_layout_copy(&input, &layout) < 0)
             return false;
+        swr_free(&m_pResampler);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        const bool made = input.nb_channels > 0 && m_pCodec->sample_rate > 0 &&
+        const bool made = input.nb_channels > 0 && nRate > 0 && nFormat >= 0 &&
                           swr_alloc_set_opts2(&m_pResampler, &stereo, AV_SAMPLE_FMT_FLT, m_nRate, &input,
-                                              m_pCodec->sample_fmt, m_pCodec->sample_rate, 0, nullptr) >= 0 &&
+                                              static_cast<AVSampleFormat>(nFormat), nRate, 0, nullptr) >= 0 &&
                           swr_init(m_pResampler) >= 0;
         av_channel_layout_uninit(&input);
+        if (!made)
+            swr_free(&m_pResampler);
+        m_nInputFormat = nFormat;
+        m_nInputRate = nRate;
+        m_nInputChannels = layout.nb_channels;
         return made;
+    }
+
+    bool ResamplerFits(const AVFrame& frame) const
+    {
+        return m_pResampler && frame.format == m_nInputFormat && frame.sample_rate == m_nInputRate &&
+               frame.ch_layout.nb_channels == m_nInputChannels;
     }
 
     // Decodes the whole stream once: its exact length, and where each decoded frame's
@@ -213,6 +228,8 @@ private:
         if (avformat_seek_file(m_pFormat, m_nStream, INT64_MIN, nTimestamp, nTimestamp, 0) < 0)
             return false;
         avcodec_flush_buffers(m_pCodec);
+        if (!m_pResampler)
+            return false;
         swr_close(m_pResampler);
         if (swr_init(m_pResampler) < 0)
             return false;
@@ -265,6 +282,11 @@ private:
     // FIFO, dropping what lies before a seek target or beyond the end.
     bool Append(AVFrame* pFrame, int nSamples)
     {
+        if (pFrame && !ResamplerFits(*pFrame) &&
+            !OpenResampler(pFrame->ch_layout, pFrame->format, pFrame->sample_rate))
+            return false;
+        if (!m_pResampler)
+            return false;
         if (pFrame && pFrame->best_effort_timestamp != AV_NOPTS_VALUE) {
             if (m_bIndexing && (m_index.empty() || m_index.back().nTimestamp < pFrame->best_effort_timestamp))
                 m_index.push_back(IndexEntry{pFrame->best_effort_timestamp, m_nNextFrame});
@@ -312,6 +334,9 @@ private:
     AVFrame* m_pFrame = nullptr;
     AVPacket* m_pPacket = nullptr;
     int m_nStream = -1;
+    int m_nInputFormat = -1;
+    int m_nInputRate = 0;
+    int m_nInputChannels = 0;
     int64_t m_nStart = 0;
     int64_t m_nLength = -1;
     std::vector<float> m_fifo;  // interleaved stereo frames, read from m_nFifoRead on

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "platform/audio/SoundFiles.h"
 #include "platform/audio/midi.h"
@@ -122,6 +123,45 @@ TEST(Decoders, RejectWhatTheyCannotPlay)
     };
     for (const Case& c : streams)
         EXPECT_FALSE(audio::CreateStreamDecoder(c.data.data(), c.data.size(), kRate)) << c.name;
+}
+
+// Damaged files either fail to open or play to some end: nothing reads outside the file, and
+// nothing hangs (run under the sanitizer build to see the reads).
+TEST(Decoders, SurviveDamagedFiles)
+{
+    struct Source {
+        const char* name;
+        Bytes file;
+        std::unique_ptr<audio::Decoder> (*create)(const void*, size_t, int);
+    };
+    const Source sources[] = {
+        {"mod", soundfiles::TinyMod(), audio::CreateTrackerDecoder},
+        {"wav", soundfiles::EncodedSine("wav", 0.3, 440), audio::CreateStreamDecoder},
+        {"mp3", soundfiles::EncodedSine("mp3", 0.3, 440), audio::CreateStreamDecoder},
+        {"ogg", soundfiles::EncodedSine("ogg", 0.3, 440), audio::CreateStreamDecoder},
+        {"wma", soundfiles::EncodedSine("wma", 0.3, 440), audio::CreateStreamDecoder},
+        {"mid", soundfiles::TinyMidi(), audio::FindSoundfont().empty() ? nullptr : audio::CreateMidiDecoder},
+    };
+    std::mt19937 random(20261218);
+    for (const Source& source : sources) {
+        if (!source.create)
+            continue;
+        for (int round = 0; round < 40; ++round) {
+            Bytes damaged = source.file;
+            const size_t cut = damaged.size() / 2 + random() % (damaged.size() / 2);
+            damaged.resize(round % 2 ? cut : damaged.size());
+            for (int flips = 0; flips < 1 + round % 8; ++flips)
+                damaged[random() % damaged.size()] ^= static_cast<unsigned char>(1 + random() % 255);
+            auto decoder = source.create(damaged.data(), damaged.size(), kRate);
+            if (!decoder)
+                continue;
+            RenderAll(*decoder, 10 * kRate);
+            decoder->Seek(decoder->GetLength() / 2);
+            float block[2 * 256];
+            decoder->Render(block, 256);
+        }
+        SUCCEED() << source.name;
+    }
 }
 
 } // namespace
