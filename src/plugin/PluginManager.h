@@ -1,0 +1,74 @@
+// PluginManager.h: CPluginManager, the registry of plugin libraries and their classes.
+//
+// The host knows no effect or resource class of its own. At start-up the manager loads
+// every "*.dll" of a folder that exports the ten entry points of PluginInterface.h,
+// initialises it with the host's shared services and records which library offers which
+// class; later it creates and destroys objects by class name for the script loader and
+// the demo, and forwards the one event libraries need: the render context exists.
+// Libraries are unloaded at process exit, after every object they made is gone.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plugin/PluginInterface.h"
+#include "platform/win32/Win32Types.h"
+
+class CPluginObject;
+
+// One loaded library: its handle, then its entry points in export order.
+struct PluginDllInfo {
+    HMODULE hModule = nullptr;
+    InitQRNDllProc pInitQRNDll = nullptr;
+    CloseQRNDllProc pCloseQRNDll = nullptr;
+    RefreshStaticDataProc pRefreshStaticData = nullptr;
+    GetPluginClassTypeCountProc pGetPluginClassTypeCount = nullptr;
+    GetPluginClassTypeProc pGetPluginClassType = nullptr;
+    GetPluginClassCountProc pGetPluginClassCount = nullptr;
+    GetPluginClassNameProc pGetPluginClassName = nullptr;
+    NewPluginProc pNewPlugin = nullptr;
+    DeletePluginProc pDeletePlugin = nullptr;
+    NotifyCreateRCProc pNotifyCreateRC = nullptr;
+};
+
+class CPluginManager {
+public:
+    // The override when one is set (a plugin points it at the host's manager), otherwise a
+    // static instance created on first use. The host never sets the override.
+    static CPluginManager& Instance();
+    static void SetInstanceOverride(CPluginManager* pManager);
+
+    CPluginManager() = default;
+    // Shuts down (closes and unloads every library) unless an override is set.
+    ~CPluginManager();
+    CPluginManager(const CPluginManager&) = delete;
+    CPluginManager& operator=(const CPluginManager&) = delete;
+
+    // Loads every "*.dll" of the folder (empty: the working directory). Always true: with
+    // no usable library the script fails later on its first class.
+    bool LoadPlugins(const std::string& strFolder);
+    // True when the library loaded with all ten entry points and was registered. A
+    // library that fails to load or lacks an entry point is skipped without a log line.
+    bool LoadDll(const std::string& strFileName);
+    void NotifyCreateRC();
+    // A new object of the class from the library that offers it, or null after an error
+    // box. An object whose type is not the type asked for is handed back to its library.
+    CPluginObject* NewPlugin(const std::string& strType, const std::string& strClass);
+    // False for null. An object of an unregistered class is left alone with a warning.
+    bool DeletePlugin(CPluginObject* pObject);
+    bool Shutdown();
+
+    // What was registered, for tests and tools.
+    const std::map<std::string, PluginDllInfo>& GetLibraries() const { return m_libraries; }
+    const std::map<std::string, const PluginDllInfo*>& GetClasses() const { return m_classes; }
+    const std::map<std::string, std::vector<std::string>>& GetTypes() const { return m_types; }
+
+private:
+    void RegisterClasses(const PluginDllInfo& info);
+
+    std::map<std::string, PluginDllInfo> m_libraries;
+    // The first library to offer a class keeps it.
+    std::map<std::string, const PluginDllInfo*> m_classes;
+    std::map<std::string, std::vector<std::string>> m_types;
+};
