@@ -1,0 +1,245 @@
+// Vars.cpp: reading and evaluating the variable classes.
+#include "vars/Vars.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "io/Input.h"
+#include "log/Logger.h"
+#include "script/ScriptParser.h"
+
+namespace OrbVars {
+
+namespace {
+
+constexpr const char* kValueKey = "#Value";
+constexpr char kSeparator = '=';
+// The value stands on the entry's line, after the cursor (which is on "#Class"'s quote).
+constexpr int kMode = CScriptParser::SEARCH_REST_OF_LINE;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Trim(const std::string& text) {
+    size_t first = 0, last = text.size();
+    while (first < last && IsBlank(text[first])) ++first;
+    while (last > first && IsBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+// "#Value = <open> ... <close>": the text between the delimiters. The key, the separator and
+// the opening delimiter share the entry's line; the text may run over several lines. On
+// failure the cursor is where it was.
+bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::string* pOut) {
+    CInput* pInput = pParser->GetInput();
+    const int nStart = pParser->Tell();
+    if (!pInput || nStart < 0) {
+        return false;
+    }
+    auto fail = [&] {
+        pInput->Seek(nStart, CInput::FromStart);
+        return false;
+    };
+    if (pParser->Find(kValueKey, kMode, false) < 0) {
+        return fail();
+    }
+    pParser->Skip(static_cast<int>(std::char_traits<char>::length(kValueKey)));
+    std::string between;
+    if (!pParser->ReadUntil(&between, cOpen) || between.find('\n') != std::string::npos ||
+        Trim(between) != std::string(1, kSeparator)) {
+        return fail();
+    }
+    std::string text;
+    if (!pParser->ReadBlock(cOpen, cClose, &text, kMode, false)) {
+        return fail();
+    }
+    *pOut = text;
+    return true;
+}
+
+// "a, b, c": between nMin and nMax numbers.
+bool ParseList(const std::string& strText, size_t nMin, size_t nMax, std::vector<float>* pOut) {
+    std::vector<float> values;
+    size_t start = 0;
+    while (true) {
+        size_t comma = strText.find(',', start);
+        float value = 0.0f;
+        if (!ParseNumber(strText.substr(start, comma == std::string::npos ? std::string::npos : comma - start), &value)) {
+            return false;
+        }
+        values.push_back(value);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (values.size() < nMin || values.size() > nMax) {
+        return false;
+    }
+    *pOut = values;
+    return true;
+}
+
+float Ease(float u) { return u * u * (3.0f - 2.0f * u); }
+
+}  // namespace
+
+bool ParseNumber(const std::string& strText, float* pOut) {
+    std::string text = Trim(strText);
+    if (!text.empty() && text[0] == '+') {
+        text.erase(0, 1);
+    }
+    if (text.empty()) {
+        return false;
+    }
+    float value = 0.0f;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        return false;
+    }
+    *pOut = value;
+    return true;
+}
+
+bool CVarNumber::Parse(CScriptParser* pParser) {
+    const int nStart = pParser->Tell();
+    std::string token;
+    float value = 0.0f;
+    if (!pParser->ReadRawValue(kValueKey, kSeparator, &token, kMode)) {
+        return false;
+    }
+    if (!ParseNumber(token, &value)) {
+        pParser->GetInput()->Seek(nStart, CInput::FromStart);
+        CLogger::Instance().Write("\nWARNING - CVarNumber::Parse(): \"%s\" is not a number.", token.c_str());
+        return false;
+    }
+    m_fValue = value;
+    return true;
+}
+
+bool CVarBool::Parse(CScriptParser* pParser) {
+    return pParser->ReadBool(kValueKey, kSeparator, &m_bValue, kMode);
+}
+
+bool CVarString::Parse(CScriptParser* pParser) {
+    return pParser->ReadString(kValueKey, kSeparator, &m_strValue, kMode);
+}
+
+bool CVarColor::Parse(CScriptParser* pParser) {
+    std::string text;
+    std::vector<float> values;
+    if (!ReadDelimitedValue(pParser, '(', ')', &text)) {
+        return false;
+    }
+    if (!ParseList(text, 3, 4, &values)) {
+        CLogger::Instance().Write("\nWARNING - CVarColor::Parse(): (%s) is not 3 or 4 numbers.", text.c_str());
+        return false;
+    }
+    m_value = Color{values[0], values[1], values[2], values.size() > 3 ? values[3] : 1.0f};
+    return true;
+}
+
+bool CVarVector::Parse(CScriptParser* pParser) {
+    std::string text;
+    std::vector<float> values;
+    if (!ReadDelimitedValue(pParser, '(', ')', &text)) {
+        return false;
+    }
+    if (!ParseList(text, 2, 3, &values)) {
+        CLogger::Instance().Write("\nWARNING - CVarVector::Parse(): (%s) is not 2 or 3 numbers.", text.c_str());
+        return false;
+    }
+    m_value = Vector{values[0], values[1], values.size() > 2 ? values[2] : 0.0f};
+    return true;
+}
+
+bool CVarKeyframes::Parse(CScriptParser* pParser) {
+    std::string text;
+    if (!ReadDelimitedValue(pParser, '{', '}', &text)) {
+        return false;
+    }
+    if (!SetFromText(text)) {
+        CLogger::Instance().Write(
+            "\nWARNING - CVarKeyframes::Parse(): expected { [linear|step|smooth] (time, value) ... } "
+            "in ascending order of time, got {%s}.", text.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CVarKeyframes::SetFromText(const std::string& strText) {
+    EInterpolation interpolation = Linear;
+    std::vector<Key> keys;
+    size_t pos = 0;
+    auto skipSeparators = [&] {
+        while (pos < strText.size() && (IsBlank(strText[pos]) || strText[pos] == ',')) ++pos;
+    };
+    skipSeparators();
+    if (pos < strText.size() && strText[pos] != '(') {
+        size_t end = pos;
+        while (end < strText.size() && !IsBlank(strText[end]) && strText[end] != '(') ++end;
+        const std::string word = strText.substr(pos, end - pos);
+        if (word == "linear") {
+            interpolation = Linear;
+        } else if (word == "step") {
+            interpolation = Step;
+        } else if (word == "smooth") {
+            interpolation = Smooth;
+        } else {
+            return false;
+        }
+        pos = end;
+    }
+    while (true) {
+        skipSeparators();
+        if (pos >= strText.size()) {
+            break;
+        }
+        if (strText[pos] != '(') {
+            return false;
+        }
+        size_t close = strText.find(')', pos);
+        std::vector<float> pair;
+        if (close == std::string::npos || !ParseList(strText.substr(pos + 1, close - pos - 1), 2, 2, &pair)) {
+            return false;
+        }
+        if (!keys.empty() && pair[0] < keys.back().fTime) {
+            return false;
+        }
+        keys.push_back(Key{pair[0], pair[1]});
+        pos = close + 1;
+    }
+    if (keys.empty()) {
+        return false;
+    }
+    m_interpolation = interpolation;
+    m_keys = std::move(keys);
+    return true;
+}
+
+float CVarKeyframes::Evaluate(float fTime) const {
+    if (m_keys.empty()) {
+        return m_fDefault;
+    }
+    if (fTime <= m_keys.front().fTime) {
+        return m_keys.front().fValue;
+    }
+    if (fTime >= m_keys.back().fTime) {
+        return m_keys.back().fValue;
+    }
+    size_t next = 1;
+    while (m_keys[next].fTime <= fTime) {
+        ++next;
+    }
+    const Key& a = m_keys[next - 1];
+    const Key& b = m_keys[next];
+    if (m_interpolation == Step) {
+        return a.fValue;
+    }
+    float u = (fTime - a.fTime) / (b.fTime - a.fTime);
+    if (m_interpolation == Smooth) {
+        u = Ease(u);
+    }
+    return a.fValue + (b.fValue - a.fValue) * u;
+}
+
+}  // namespace OrbVars
