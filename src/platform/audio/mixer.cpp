@@ -235,11 +235,12 @@ int Mixer::GetMasterVolume()
 
 void Mixer::Remember(Channel& channel, const float* pFrames, int nFrames)
 {
-    for (int i = std::max(0, nFrames - kHistoryFrames); i < nFrames; ++i) {
-        channel.history[2 * channel.historyAt] = pFrames[2 * i];
-        channel.history[2 * channel.historyAt + 1] = pFrames[2 * i + 1];
-        channel.historyAt = (channel.historyAt + 1) % kHistoryFrames;
-    }
+    const size_t count = std::min<size_t>(static_cast<size_t>(nFrames), kHistoryFrames);
+    const float* source = pFrames + 2 * (static_cast<size_t>(nFrames) - count);
+    const size_t first = std::min(count, kHistoryFrames - channel.historyAt);
+    std::copy_n(source, 2 * first, channel.history.data() + 2 * channel.historyAt);
+    std::copy_n(source + 2 * first, 2 * (count - first), channel.history.data());
+    channel.historyAt = (channel.historyAt + count) % kHistoryFrames;
 }
 
 void Mixer::MixChannel(Channel& channel, int nFrames)
@@ -266,9 +267,11 @@ void Mixer::MixChannel(Channel& channel, int nFrames)
     const float gain = channel.volume / 100.0f * kindVolume * (m_nMasterVolume / 255.0f);
     const float left = gain * (channel.pan > 0 ? 1.0f - channel.pan / 100.0f : 1.0f);
     const float right = gain * (channel.pan < 0 ? 1.0f + channel.pan / 100.0f : 1.0f);
+    float* sum = m_sum.data();
+    const float* frames = m_scratch.data();
     for (int i = 0; i < done; ++i) {
-        m_sum[2 * i] += m_scratch[2 * i] * left;
-        m_sum[2 * i + 1] += m_scratch[2 * i + 1] * right;
+        sum[2 * i] += frames[2 * i] * left;
+        sum[2 * i + 1] += frames[2 * i + 1] * right;
     }
 }
 
@@ -279,8 +282,12 @@ void Mixer::Mix(int16_t* pOut, int nFrames)
     for (auto& [handle, channel] : m_channels)
         if (channel.state == BASS_ACTIVE_PLAYING)
             MixChannel(channel, nFrames);
-    for (size_t i = 0; i < m_sum.size(); ++i)
-        pOut[i] = static_cast<int16_t>(std::clamp(m_sum[i] * 32767.0f, -32768.0f, 32767.0f));
+    const size_t count = m_sum.size();
+    const float* sum = m_sum.data();
+    for (size_t i = 0; i < count; ++i) {
+        const float level = sum[i] * 32767.0f;
+        pOut[i] = static_cast<int16_t>(level > 32767.0f ? 32767.0f : (level < -32768.0f ? -32768.0f : level));
+    }
 }
 
 } // namespace audio

@@ -62,6 +62,52 @@ struct MemoryFile {
     }
 };
 
+// Interleaved stereo frames between the resampler and the mixer. The storage only grows, so
+// steady decoding writes into memory that is already there.
+class FrameQueue {
+public:
+    size_t Frames() const { return (m_nEnd - m_nBegin) / 2; }
+    void Clear() { m_nBegin = m_nEnd = 0; }
+
+    // Room for nFrames more at the back, valid until the next call.
+    float* Reserve(size_t nFrames)
+    {
+        if (m_nBegin > 0 && m_nEnd + 2 * nFrames > m_storage.size()) {
+            std::copy(m_storage.begin() + static_cast<std::ptrdiff_t>(m_nBegin),
+                      m_storage.begin() + static_cast<std::ptrdiff_t>(m_nEnd), m_storage.begin());
+            m_nEnd -= m_nBegin;
+            m_nBegin = 0;
+        }
+        if (m_nEnd + 2 * nFrames > m_storage.size())
+            m_storage.resize(m_nEnd + 2 * nFrames);
+        return m_storage.data() + m_nEnd;
+    }
+
+    // Keeps frames [nFrom, nTo) of those just written at the back.
+    void Commit(size_t nFrom, size_t nTo)
+    {
+        float* back = m_storage.data() + m_nEnd;
+        if (nFrom > 0)
+            std::copy(back + 2 * nFrom, back + 2 * nTo, back);
+        m_nEnd += 2 * (nTo - nFrom);
+    }
+
+    size_t Pop(float* pOut, size_t nFrames)
+    {
+        const size_t count = std::min(nFrames, Frames());
+        std::copy_n(m_storage.data() + m_nBegin, 2 * count, pOut);
+        m_nBegin += 2 * count;
+        if (m_nBegin == m_nEnd)
+            Clear();
+        return count;
+    }
+
+private:
+    std::vector<float> m_storage;
+    size_t m_nBegin = 0;
+    size_t m_nEnd = 0;
+};
+
 void SilenceLibraryLog()
 {
     static std::once_flag once;
@@ -135,10 +181,7 @@ public:
     int Render(float* pOut, int nFrames) override
     {
         FillTo(nFrames);
-        const int count = std::min<int>(nFrames, static_cast<int>(Buffered()));
-        std::copy_n(m_fifo.begin() + static_cast<std::ptrdiff_t>(2 * m_nFifoRead), 2 * count, pOut);
-        m_nFifoRead += static_cast<size_t>(count);
-        return count;
+        return static_cast<int>(m_queue.Pop(pOut, static_cast<size_t>(nFrames)));
     }
 
     bool Seek(int64_t nFrame) override
@@ -162,7 +205,6 @@ public:
 
 private:
     AVStream* Stream() const { return m_pFormat->streams[m_nStream]; }
-    size_t Buffered() const { return m_fifo.size() / 2 - m_nFifoRead; }
     int64_t ToFrames(int64_t nTimestamp) const
     {
         return av_rescale_q(nTimestamp - m_nStart, Stream()->time_base, AVRational{1, m_nRate});
@@ -206,10 +248,8 @@ private:
         if (!SeekDemuxer(m_nStart))
             return false;
         m_bIndexing = true;
-        while (DecodeMore()) {
-            m_fifo.clear();
-            m_nFifoRead = 0;
-        }
+        while (DecodeMore())
+            m_queue.Clear();
         m_bIndexing = false;
         m_nLength = m_nNextFrame;
         return m_nLength > 0 && SeekDemuxer(m_nStart);
@@ -233,8 +273,7 @@ private:
         swr_close(m_pResampler);
         if (swr_init(m_pResampler) < 0)
             return false;
-        m_fifo.clear();
-        m_nFifoRead = 0;
+        m_queue.Clear();
         m_nNextFrame = ToFrames(nTimestamp);
         m_nDiscardUntil = 0;
         m_bTimestampKnown = false;
@@ -245,13 +284,13 @@ private:
 
     bool FillTo(int nFrames)
     {
-        while (Buffered() < static_cast<size_t>(nFrames))
+        while (m_queue.Frames() < static_cast<size_t>(nFrames))
             if (!DecodeMore())
                 break;
-        return Buffered() > 0;
+        return m_queue.Frames() > 0;
     }
 
-    // Decodes one more frame into the FIFO; false once nothing more will come.
+    // Decodes one more frame into the queue; false once nothing more will come.
     bool DecodeMore()
     {
         while (!m_bDrained) {
@@ -279,7 +318,7 @@ private:
     }
 
     // Resamples a decoded frame (or, with null, what the resampler still holds) into the
-    // FIFO, dropping what lies before a seek target or beyond the end.
+    // queue, dropping what lies before a seek target or beyond the end.
     bool Append(AVFrame* pFrame, int nSamples)
     {
         if (pFrame && !ResamplerFits(*pFrame) &&
@@ -294,16 +333,10 @@ private:
                 m_nNextFrame = FrameAt(pFrame->best_effort_timestamp);
             m_bTimestampKnown = true;
         }
-        if (m_nFifoRead > 0 && m_nFifoRead * 2 >= m_fifo.size() / 2) {
-            m_fifo.erase(m_fifo.begin(), m_fifo.begin() + static_cast<std::ptrdiff_t>(2 * m_nFifoRead));
-            m_nFifoRead = 0;
-        }
         const int capacity = swr_get_out_samples(m_pResampler, nSamples);
         if (capacity <= 0)
             return pFrame != nullptr;
-        const size_t at = m_fifo.size();
-        m_fifo.resize(at + 2 * static_cast<size_t>(capacity));
-        auto* out = reinterpret_cast<uint8_t*>(m_fifo.data() + at);
+        auto* out = reinterpret_cast<uint8_t*>(m_queue.Reserve(static_cast<size_t>(capacity)));
         const int got = swr_convert(m_pResampler, &out, capacity,
                                     pFrame ? const_cast<const uint8_t**>(pFrame->extended_data) : nullptr, nSamples);
         int64_t keepFrom = 0;
@@ -313,10 +346,7 @@ private:
         if (m_nLength >= 0)
             keepTo = std::clamp<int64_t>(m_nLength - m_nNextFrame, keepFrom, keepTo);
         m_nNextFrame += std::max(got, 0);
-        std::copy(m_fifo.begin() + static_cast<std::ptrdiff_t>(at + 2 * keepFrom),
-                  m_fifo.begin() + static_cast<std::ptrdiff_t>(at + 2 * keepTo),
-                  m_fifo.begin() + static_cast<std::ptrdiff_t>(at));
-        m_fifo.resize(at + 2 * static_cast<size_t>(keepTo - keepFrom));
+        m_queue.Commit(static_cast<size_t>(keepFrom), static_cast<size_t>(keepTo));
         return true;
     }
 
@@ -339,8 +369,7 @@ private:
     int m_nInputChannels = 0;
     int64_t m_nStart = 0;
     int64_t m_nLength = -1;
-    std::vector<float> m_fifo;  // interleaved stereo frames, read from m_nFifoRead on
-    size_t m_nFifoRead = 0;
+    FrameQueue m_queue;
     int64_t m_nNextFrame = 0;  // the frame index of the next resampled frame
     int64_t m_nDiscardUntil = 0;
     std::vector<IndexEntry> m_index; // by timestamp, rising
