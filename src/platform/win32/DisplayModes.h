@@ -52,8 +52,13 @@ typedef struct _devicemodeA {
 #define DISP_CHANGE_FAILED (-1)
 #define DISP_CHANGE_BADMODE (-2)
 
+// C functions, as on Windows.
+extern "C" {
+
 // A null mode restores the mode of the screen before the first switch. Asking for the size
 // the screen already has succeeds without a switch. The colour depth is never changed.
 LONG ChangeDisplaySettingsA(DEVMODEA* pDevMode, DWORD dwFlags);
+
+} // extern "C"
 
 #endif // _WIN32

@@ -21,7 +21,12 @@
 #define ERROR_DC_NOT_FOUND 1425
 #define ERROR_CANNOT_FIND_WND_CLASS 1407
 
+// C functions, as on Windows.
+extern "C" {
+
 DWORD GetLastError(void);
 void SetLastError(DWORD dwErrCode);
+
+} // extern "C"
 
 #endif // _WIN32

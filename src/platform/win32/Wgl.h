@@ -55,6 +55,9 @@ typedef struct tagPIXELFORMATDESCRIPTOR {
 
 typedef FARPROC PROC;
 
+// C functions, as on Windows.
+extern "C" {
+
 int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* ppfd);
 int DescribePixelFormat(HDC hdc, int iPixelFormat, UINT nBytes, PIXELFORMATDESCRIPTOR* ppfd);
 // Once per window, as on Windows: a second call on the same window fails.
@@ -141,5 +144,7 @@ typedef void*(WINAPI* PFNWGLALLOCATEMEMORYNVPROC)(int size, float readfreq, floa
 typedef void(WINAPI* PFNWGLFREEMEMORYNVPROC)(void* pointer);
 typedef BOOL(WINAPI* PFNWGLSWAPINTERVALEXTPROC)(int interval);
 typedef int(WINAPI* PFNWGLGETSWAPINTERVALEXTPROC)(void);
+
+} // extern "C"
 
 #endif // _WIN32

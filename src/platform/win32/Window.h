@@ -119,6 +119,9 @@ typedef struct tagMSG {
 #define HIWORD(l) ((WORD)((((uintptr_t)(l)) >> 16) & 0xffff))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)((WORD)(l) | ((DWORD)(WORD)(h) << 16)))
 
+// C functions, as on Windows.
+extern "C" {
+
 // Window classes.
 ATOM RegisterClassA(const WNDCLASSA* pWndClass);
 BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance);
@@ -160,5 +163,7 @@ int ShowCursor(BOOL bShow);
 HDC GetDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
 HWND WindowFromDC(HDC hDC);
+
+} // extern "C"
 
 #endif // _WIN32
