@@ -4,12 +4,17 @@
 #include <stdlib.h>
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "io/Input.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -78,9 +83,8 @@ int TextToInt(const std::string& strText)
     return static_cast<int>(nValue);
 }
 
-float TextToFloat(const std::string& strText)
+float DoubleToFloat(double dValue)
 {
-    const double dValue = strtod_l(strText.c_str(), nullptr, NumberLocale());
     if (std::isnan(dValue)) {
         return NAN;
     }
@@ -91,6 +95,32 @@ float TextToFloat(const std::string& strText)
         return -HUGE_VALF;
     }
     return static_cast<float>(dValue);
+}
+
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// atof, as a float. Plain decimal numbers take std::from_chars, which rounds exactly as
+// strtod does; everything else (hexadecimal, a sign "+", out of range, no number) is left
+// to strtod itself.
+float TextToFloat(const std::string& strText)
+{
+    const char* p = strText.c_str();
+    const char* pEnd = p + strText.size();
+    while (p < pEnd && IsCSpace(*p)) {
+        ++p;
+    }
+    const char* pDigits = (p < pEnd && *p == '-') ? p + 1 : p;
+    const bool bHexadecimal = pDigits + 1 < pEnd && pDigits[0] == '0' && (pDigits[1] == 'x' || pDigits[1] == 'X');
+    if (pDigits < pEnd && ((*pDigits >= '0' && *pDigits <= '9') || *pDigits == '.') && !bHexadecimal) {
+        double dValue = 0.0;
+        if (std::from_chars(p, pEnd, dValue).ec == std::errc()) {
+            return DoubleToFloat(dValue);
+        }
+    }
+    return DoubleToFloat(strtod_l(strText.c_str(), nullptr, NumberLocale()));
 }
 
 // The text read straight from the stream, one virtual call per character: what a stream
@@ -258,6 +288,27 @@ void GoToLineStartIn(Text& text)
     text.SeekTo(0);
 }
 
+// The same on the copy, with the backward scan done by memrchr.
+void GoToLineStartIn(CopiedText& text)
+{
+    const int nCursor = text.Tell();
+    if (nCursor <= 1) {
+        text.SeekTo(0);
+        return;
+    }
+    const char* pData = text.Data();
+    int nScanFrom = nCursor - 1;
+    if (nCursor < text.Length() && pData[nCursor] == '\n') {
+        if (pData[nCursor - 1] == '\n' || pData[nCursor - 2] == '\n') {
+            text.SeekTo(nCursor);
+            return;
+        }
+        nScanFrom = nCursor - 2;
+    }
+    const void* pLineFeed = memrchr(pData, '\n', static_cast<size_t>(nScanFrom) + 1);
+    text.SeekTo(pLineFeed ? static_cast<int>(static_cast<const char*>(pLineFeed) - pData) + 1 : 0);
+}
+
 bool IsValidMode(int nMode)
 {
     return nMode >= CScriptParser::SEARCH_WHOLE_TEXT && nMode <= CScriptParser::SEARCH_LINE;
@@ -305,8 +356,102 @@ int FindIn(Text& text, std::string_view key, int nMode, bool bCaseSensitive)
     return -1;
 }
 
-// The same search on the copy: candidates for the key's first character are found with
-// memchr, and a mismatch resumes the scan just after the mismatching character.
+// A key character as a byte test: (c | nMask) == nValue. Letters of a case-insensitive key
+// set the case bit, which folds exactly the upper and lower form of that letter together.
+struct KeyByte {
+    KeyByte(char cKey, bool bCaseSensitive)
+    {
+        const bool bFold = !bCaseSensitive && IsAsciiLetter(cKey);
+        nMask = bFold ? 0x20 : 0;
+        nValue = static_cast<unsigned char>(bFold ? Fold(cKey) : cKey);
+    }
+    bool Matches(char c) const { return (static_cast<unsigned char>(c) | nMask) == nValue; }
+    unsigned char nMask;
+    unsigned char nValue;
+};
+
+// The first q in [nFrom, nEnd - 1) whose byte matches first and whose next byte matches
+// second, or -1. Sixteen positions at a time where the processor allows.
+int FindPair(const char* pData, int nFrom, int nEnd, KeyByte first, KeyByte second)
+{
+    int q = nFrom;
+#if defined(__SSE2__)
+    const __m128i firstMask = _mm_set1_epi8(static_cast<char>(first.nMask));
+    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(first.nValue));
+    const __m128i secondMask = _mm_set1_epi8(static_cast<char>(second.nMask));
+    const __m128i secondValue = _mm_set1_epi8(static_cast<char>(second.nValue));
+    for (; q + 16 < nEnd; q += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + q));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + q + 1));
+        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, firstMask), firstValue),
+                                           _mm_cmpeq_epi8(_mm_or_si128(next, secondMask), secondValue));
+        if (const int nBits = _mm_movemask_epi8(both)) {
+            return q + __builtin_ctz(static_cast<unsigned>(nBits));
+        }
+    }
+#endif
+    for (; q + 1 < nEnd; ++q) {
+        if (first.Matches(pData[q]) && second.Matches(pData[q + 1])) {
+            return q;
+        }
+    }
+    return -1;
+}
+
+// The character-by-character scan, on the copy.
+int ScanForKey(const char* pData, int nFrom, int nEnd, std::string_view key, bool bCaseSensitive)
+{
+    const int nKeyLength = static_cast<int>(key.size());
+    size_t nMatched = 0;
+    for (int i = nFrom; i < nEnd; ++i) {
+        if (SameChar(pData[i], key[nMatched], bCaseSensitive)) {
+            if (++nMatched == key.size()) {
+                return i + 1 - nKeyLength;
+            }
+        } else {
+            nMatched = 0;
+        }
+    }
+    return -1;
+}
+
+// The same scan, jumping from one place where the key's first two characters stand to the
+// next. Between two such places the scan only ever matches the first character and fails on
+// the next one, which it then skips; so in a run of first characters only every other one
+// starts a match, counted from the run's start (when the first two key characters differ).
+int JumpToKey(const char* pData, int nFrom, int nEnd, std::string_view key, bool bCaseSensitive)
+{
+    const KeyByte first(key[0], bCaseSensitive);
+    const KeyByte second(key[1], bCaseSensitive);
+    const int nKeyLength = static_cast<int>(key.size());
+    int nPosition = nFrom;
+    for (int q; (q = FindPair(pData, nPosition, nEnd, first, second)) >= 0;) {
+        int nRunStart = q;
+        while (nRunStart > nPosition && first.Matches(pData[nRunStart - 1])) {
+            --nRunStart;
+        }
+        if ((q - nRunStart) % 2 == 1) {
+            nPosition = q + 1;   // q was the failing second character of a match at q - 1
+            continue;
+        }
+        int nMatched = 2;
+        int nNext = q + 2;
+        while (nMatched < nKeyLength && nNext < nEnd && SameChar(pData[nNext], key[nMatched], bCaseSensitive)) {
+            ++nMatched;
+            ++nNext;
+        }
+        if (nMatched == nKeyLength) {
+            return q;
+        }
+        if (nNext >= nEnd) {
+            return -1;
+        }
+        nPosition = nNext + 1;
+    }
+    return -1;
+}
+
+// The same search on the copy.
 int FindIn(CopiedText& text, std::string_view key, int nMode, bool bCaseSensitive)
 {
     if (!IsValidMode(nMode) || key.empty()) {
@@ -323,43 +468,11 @@ int FindIn(CopiedText& text, std::string_view key, int nMode, bool bCaseSensitiv
             nEnd = static_cast<int>(static_cast<const char*>(pLineFeed) - pData) + 1;
         }
     }
-    const int nKeyLength = static_cast<int>(key.size());
-    const bool bEitherCase = !bCaseSensitive && IsAsciiLetter(key[0]);
-    const char cFirst = bEitherCase ? Fold(key[0]) : key[0];
-    int nPosition = nFrom;
-    while (nPosition < nEnd) {
-        int nCandidate = nPosition;
-        if (bEitherCase) {
-            while (nCandidate < nEnd && Fold(pData[nCandidate]) != cFirst) {
-                ++nCandidate;
-            }
-            if (nCandidate >= nEnd) {
-                break;
-            }
-        } else {
-            const void* pHit = std::memchr(pData + nPosition, cFirst, static_cast<size_t>(nEnd - nPosition));
-            if (!pHit) {
-                break;
-            }
-            nCandidate = static_cast<int>(static_cast<const char*>(pHit) - pData);
-        }
-        int nMatched = 1;
-        int nNext = nCandidate + 1;
-        while (nMatched < nKeyLength && nNext < nEnd && SameChar(pData[nNext], key[nMatched], bCaseSensitive)) {
-            ++nMatched;
-            ++nNext;
-        }
-        if (nMatched == nKeyLength) {
-            text.SeekTo(nCandidate);
-            return nCandidate;
-        }
-        if (nNext >= nEnd) {
-            break;
-        }
-        nPosition = nNext + 1;
-    }
-    text.SeekTo(nStart);
-    return -1;
+    const bool bJump = key.size() >= 2 && !SameChar(key[0], key[1], bCaseSensitive);
+    const int nMatch = bJump ? JumpToKey(pData, nFrom, nEnd, key, bCaseSensitive)
+                             : ScanForKey(pData, nFrom, nEnd, key, bCaseSensitive);
+    text.SeekTo(nMatch >= 0 ? nMatch : nStart);
+    return nMatch;
 }
 
 // Steps 2 to 5 of every keyed reader: the key, the separator and the whitespace around it.
