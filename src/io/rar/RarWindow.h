@@ -33,11 +33,12 @@ public:
     void Copy(uint32_t nDistance, uint32_t nLength)
     {
         uint32_t src = (m_nPtr - nDistance) & Mask;
-        if (nDistance >= nLength && src + nLength <= Size && m_nPtr + nLength <= Size) {
-            // Common case: no overlap and no wrap.
+        // Common case: source and destination apart and neither wraps. Anything else goes
+        // byte by byte, which repeats the bytes a short distance refers to.
+        bool apart = src + nLength <= m_nPtr || (src >= m_nPtr + nLength && src + nLength <= Size);
+        if (apart && m_nPtr + nLength <= Size) {
             std::memcpy(m_pData + m_nPtr, m_pData + src, nLength);
-            m_nPtr += nLength;
-            m_nPtr &= Mask;
+            m_nPtr = (m_nPtr + nLength) & Mask;
             return;
         }
         while (nLength-- > 0) {
