@@ -26,7 +26,8 @@ class SoundSystem : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_output = soundfiles::MakeTempDir() + "/output.raw";
+        m_folder = soundfiles::MakeTempDir();
+        m_output = m_folder + "/output.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", m_output.c_str(), 1);
         std::memset(m_log, 0, sizeof m_log);
@@ -37,6 +38,7 @@ protected:
     {
         Sound().Free();
         CLogger::Instance().Close();
+        soundfiles::RemoveTempDir(m_folder);
     }
 
     static CSoundSystem& Sound() { return CSoundSystem::Instance(); }
@@ -77,6 +79,7 @@ protected:
         return first > last ? 0.0 : static_cast<double>(last - first) / 4 / kRate;
     }
 
+    std::string m_folder;
     std::string m_output;
     char m_log[8192];
 };

@@ -23,14 +23,19 @@ class DiskDevice : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_path = soundfiles::MakeTempDir() + "/output.raw";
+        m_folder = soundfiles::MakeTempDir();
+        m_path = m_folder + "/output.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", m_path.c_str(), 1);
         ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr)) << BASS_ErrorGetCode();
         ASSERT_TRUE(BASS_Start());
     }
 
-    void TearDown() override { BASS_Free(); }
+    void TearDown() override
+    {
+        BASS_Free();
+        soundfiles::RemoveTempDir(m_folder);
+    }
 
     std::vector<int16_t> Finish()
     {
@@ -65,6 +70,7 @@ protected:
         return first > last ? 0.0 : static_cast<double>(last - first) / 2 / kRate;
     }
 
+    std::string m_folder;
     std::string m_path;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -114,15 +115,17 @@ Bytes EncodedSine(const std::string& extension, double seconds, int frequency)
         return found->second;
     static const std::map<std::string, std::string> codecs = {
         {"wav", "pcm_s16le"}, {"mp3", "libmp3lame"}, {"mp2", "mp2"}, {"ogg", "libvorbis"}, {"wma", "wmav2"}};
-    const std::string path = MakeTempDir() + "/sine." + extension;
+    const std::string folder = MakeTempDir();
+    const std::string path = folder + "/sine." + extension;
     char command[512];
     std::snprintf(command, sizeof command,
                   "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=%d:duration=%g:sample_rate=44100 "
                   "-ac 2 -c:a %s '%s'",
                   frequency, seconds, codecs.at(extension).c_str(), path.c_str());
-    if (std::system(command) != 0)
-        return {};
-    return made[key] = ReadWholeFile(path);
+    const bool encoded = std::system(command) == 0;
+    Bytes file = encoded ? ReadWholeFile(path) : Bytes{};
+    RemoveTempDir(folder);
+    return made[key] = file;
 }
 
 bool HaveSoundfont()
@@ -145,6 +148,13 @@ std::string MakeTempDir()
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/orbelune-sound-XXXXXX";
     return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+void RemoveTempDir(const std::string& path)
+{
+    std::error_code ignored;
+    if (!path.empty())
+        std::filesystem::remove_all(path, ignored);
 }
 
 Bytes ReadWholeFile(const std::string& path)

@@ -27,8 +27,9 @@ bool HaveSoundfont();
 
 Bytes Truncated(const Bytes& file, size_t size);
 
-// A fresh directory under the system's temporary folder.
+// A fresh directory under the system's temporary folder, and its removal.
 std::string MakeTempDir();
+void RemoveTempDir(const std::string& path);
 Bytes ReadWholeFile(const std::string& path);
 
 } // namespace soundfiles
