@@ -1,0 +1,36 @@
+// DemoApp.h: CDemoApp, the production's demo class.
+//
+// A CDemo with the production's hooks: before the window opens it checks the driver, decides
+// on shadow mapping and its depth precision, shows the start-up dialog and applies the
+// choices (always full screen, at the script's window size); while loading it shows the
+// loading picture with a progress bar; while running it traces every frame to the log.
+#pragma once
+
+#include <cstdint>
+
+#include "demo/Demo.h"
+
+namespace UtilGL::Texturing {
+class CTexture2D;
+}
+
+class CDemoApp : public CDemo {
+public:
+    CDemoApp() = default;
+    ~CDemoApp() override;
+
+    bool OnInit() override;
+    void OnLoadBegin() override;
+    void OnLoadEnd() override;
+    void OnLoadProgress(float fPercent) override;
+    void OnFrameBegin(float fTime, uint32_t uFrame) override;
+    void OnFrameEnd(float fTime, uint32_t uFrame) override;
+    void OnEffectBegin(CEffect* pEffect) override;
+
+    const UtilGL::Texturing::CTexture2D* GetLoadingTexture() const { return m_pLoadingTexture; }
+
+private:
+    void DropLoadingTexture();
+
+    UtilGL::Texturing::CTexture2D* m_pLoadingTexture = nullptr; // only while loading
+};

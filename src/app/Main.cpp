@@ -1,0 +1,55 @@
+// Main.cpp: the process entry. Options, the log, the data archive, plugins, script, run.
+//
+// The exit code is 1 after a complete run (also one the user ended early with Escape or the
+// close box) and 0 for every failure and for "Cancel" in the start-up dialog. Each failing
+// step has already told the user; the entry point shows nothing of its own.
+#include <memory>
+
+#include "app/AppSettings.h"
+#include "app/CommandLine.h"
+#include "app/DemoApp.h"
+#include "gl/RenderContext.h"
+#include "io/OpenInput.h"
+#include "log/Logger.h"
+#include "plugin/PluginManager.h"
+#include "texture/Texture.h"
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmdLine, int /*nShowCmd*/)
+{
+    // The log is the first process-wide object, so that it is destroyed last and its closing
+    // banner ends the file after everything the other objects write while they go.
+    CLogger& log = CLogger::Instance();
+
+    AppProcess& process = GetAppProcess();
+    process.instance = hInstance;
+    process.commandLine = lpCmdLine != nullptr ? lpCmdLine : "";
+
+    if (!HasOption(process.commandLine, "-nodestalpha")) {
+        UtilGL::RenderContext::SetDestinationAlphaBits(8);
+    }
+    if (HasOption(process.commandLine, "-log")) {
+        log.Open("log.txt");
+    }
+
+    auto demo = std::make_unique<CDemoApp>();
+    const TextureLoadSettings textureSettings{32, 3, true, false};
+    process.dataArchive = FileExists("demo.dat") ? "demo.dat" : "";
+
+    if (!CPluginManager::Instance().LoadPlugins("")) {
+        return 0;
+    }
+    if (!demo->LoadScript("demo.txt", process.dataArchive)) {
+        return 0;
+    }
+    const bool completed = demo->Run(process.dataArchive, &textureSettings);
+    demo.reset();
+    return completed ? 1 : 0;
+}
+
+#ifndef _WIN32
+int main(int argc, char** argv)
+{
+    std::string commandLine = JoinArguments(argc, argv);
+    return WinMain(nullptr, nullptr, commandLine.data(), 0);
+}
+#endif
