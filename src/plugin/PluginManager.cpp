@@ -1,0 +1,246 @@
+#include "plugin/PluginManager.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "gl/UtilGL.h"
+#include "gl/WindowGL.h"
+#include "io/rar/InputRar.h"
+#include "log/Logger.h"
+#include "platform/win32/FileSearch.h"
+#include "platform/win32/Library.h"
+#include "plugin/SharedOptions.h"
+#include "script/PluginObject.h"
+#include "sound/SoundSystem.h"
+
+namespace {
+
+CPluginManager* g_pManagerOverride = nullptr;
+
+// Log lines show a module handle as a 32-bit number.
+int HandleNumber(HMODULE hModule)
+{
+    return static_cast<int>(reinterpret_cast<intptr_t>(hModule));
+}
+
+// A text asked for with the two-call protocol: the size with a null buffer, then the text.
+// False when the library reports no usable size.
+template <class Ask>
+bool AskText(Ask ask, std::string* pOut)
+{
+    const int nSize = ask(nullptr);
+    if (nSize <= 0) {
+        return false;
+    }
+    std::unique_ptr<char[]> pBuffer(new (std::nothrow) char[static_cast<size_t>(nSize)]);
+    if (!pBuffer) {
+        return false;
+    }
+    pBuffer[0] = '\0';
+    ask(pBuffer.get());
+    // Never read past the buffer, even if the library forgot the terminator.
+    pOut->assign(pBuffer.get(), strnlen(pBuffer.get(), static_cast<size_t>(nSize)));
+    return true;
+}
+
+template <class Proc>
+bool LookUp(HMODULE hModule, const char* szName, Proc* pProc)
+{
+    // FARPROC is a generic function pointer; void (*)() is the type that converts to any.
+    *pProc = reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(hModule, szName)));
+    return *pProc != nullptr;
+}
+
+bool LookUpEntryPoints(PluginDllInfo* pInfo)
+{
+    const HMODULE h = pInfo->hModule;
+    const char* const* names = kPluginExportNames;
+    return LookUp(h, names[0], &pInfo->pInitQRNDll) && LookUp(h, names[1], &pInfo->pCloseQRNDll) &&
+           LookUp(h, names[2], &pInfo->pRefreshStaticData) && LookUp(h, names[3], &pInfo->pGetPluginClassTypeCount) &&
+           LookUp(h, names[4], &pInfo->pGetPluginClassType) && LookUp(h, names[5], &pInfo->pGetPluginClassCount) &&
+           LookUp(h, names[6], &pInfo->pGetPluginClassName) && LookUp(h, names[7], &pInfo->pNewPlugin) &&
+           LookUp(h, names[8], &pInfo->pDeletePlugin) && LookUp(h, names[9], &pInfo->pNotifyCreateRC);
+}
+
+} // namespace
+
+CPluginManager& CPluginManager::Instance()
+{
+    if (g_pManagerOverride) {
+        return *g_pManagerOverride;
+    }
+    static CPluginManager manager;
+    return manager;
+}
+
+void CPluginManager::SetInstanceOverride(CPluginManager* pManager)
+{
+    g_pManagerOverride = pManager;
+}
+
+CPluginManager::~CPluginManager()
+{
+    // A plugin's own copy of the manager never owns libraries: the host's does.
+    if (!g_pManagerOverride) {
+        Shutdown();
+    }
+}
+
+bool CPluginManager::LoadPlugins(const std::string& strFolder)
+{
+    std::string strPrefix = strFolder;
+    if (!strPrefix.empty() && strPrefix.back() != '\\') {
+        strPrefix += "\\";
+    }
+    const std::string strPattern = strPrefix + "*.dll";
+
+    CLogger& log = CLogger::Instance();
+    log.Write("\nInitializing plugin manager. Performing search of plugins (path=\"%s\"):\n", strPattern.c_str());
+    log.Indent(2);
+
+    WIN32_FIND_DATAA found;
+    const HANDLE hSearch = FindFirstFileA(strPattern.c_str(), &found);
+    if (hSearch == INVALID_HANDLE_VALUE) {
+        ShowError("No plugins found or invalid path: \"%s\"", strFolder.c_str());
+        log.Unindent(2);
+        return true;
+    }
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            LoadDll(strPrefix + found.cFileName);
+        }
+    } while (FindNextFileA(hSearch, &found));
+    FindClose(hSearch);
+
+    log.Unindent(2);
+    log.Write("\nPlugin manager ready.\n");
+    return true;
+}
+
+bool CPluginManager::LoadDll(const std::string& strFileName)
+{
+    PluginDllInfo loaded;
+    loaded.hModule = LoadLibraryA(strFileName.c_str());
+    if (!loaded.hModule) {
+        return false;
+    }
+    if (!LookUpEntryPoints(&loaded)) {
+        FreeLibrary(loaded.hModule);
+        return false;
+    }
+    const auto [entry, bInserted] = m_libraries.emplace(strFileName, loaded);
+    if (!bInserted) {
+        // The registered entry stays and holds the library once; this load's reference
+        // goes back.
+        FreeLibrary(loaded.hModule);
+    }
+    const PluginDllInfo& info = entry->second;
+
+    PluginInitData data;
+    data.pLogger = &CLogger::Instance();
+    data.pSharedOptions = &CSharedOptions::Instance();
+    data.pPluginManager = &CPluginManager::Instance();
+    data.pUtilGL = CUtilGL::Instance();
+    data.pWindowClassData = CWindowGL::GetClassData();
+    data.pSoundSystem = &CSoundSystem::Instance();
+    data.strArchivePassword = DataArchivePassword();
+    data.bPlayer = true;
+
+    CLogger& log = CLogger::Instance();
+    log.Write("\nInitializing %s", strFileName.c_str());
+    info.pInitQRNDll(&data);
+    // The record dies with this call; its copy of the password is wiped first.
+    std::memset(data.strArchivePassword.data(), 0, data.strArchivePassword.size());
+
+    log.Write("\nSearching for plugins:");
+    RegisterClasses(info);
+    log.Write("\n");
+    return true;
+}
+
+void CPluginManager::RegisterClasses(const PluginDllInfo& info)
+{
+    CLogger& log = CLogger::Instance();
+    // The counts are asked again before every type and after every class.
+    for (int i = 0; i < info.pGetPluginClassTypeCount(); ++i) {
+        std::string strType;
+        if (!AskText([&](char* szBuffer) { return info.pGetPluginClassType(i, szBuffer); }, &strType)) {
+            continue;
+        }
+        log.Write("\n    Plugin Type \"%s\"", strType.c_str());
+        std::vector<std::string>& typeClasses = m_types[strType];
+        for (int j = 0; j < info.pGetPluginClassCount(strType.c_str()); ++j) {
+            std::string strClass;
+            if (!AskText([&](char* szBuffer) { return info.pGetPluginClassName(strType.c_str(), j, szBuffer); },
+                         &strClass)) {
+                continue;
+            }
+            log.Write("\n        Class \"%s\"", strClass.c_str());
+            m_classes.emplace(strClass, &info);
+            typeClasses.push_back(strClass);
+        }
+    }
+}
+
+void CPluginManager::NotifyCreateRC()
+{
+    for (const auto& [strName, info] : m_libraries) {
+        info.pNotifyCreateRC();
+    }
+}
+
+CPluginObject* CPluginManager::NewPlugin(const std::string& strType, const std::string& strClass)
+{
+    CPluginObject* pObject = nullptr;
+    const auto found = m_classes.find(strClass);
+    if (found != m_classes.end()) {
+        const PluginDllInfo& info = *found->second;
+        pObject = info.pNewPlugin(strType.c_str(), strClass.c_str());
+        // The caller treats the object as the type it asked for: an object of another
+        // type would be used through the wrong class.
+        if (pObject && pObject->GetClassType() != strType) {
+            info.pDeletePlugin(pObject);
+            pObject = nullptr;
+        }
+    }
+    if (!pObject) {
+        ShowError("Error instancing plugin.\nType=\"%s\" Class=\"%s\"", strType.c_str(), strClass.c_str());
+    }
+    return pObject;
+}
+
+bool CPluginManager::DeletePlugin(CPluginObject* pObject)
+{
+    if (!pObject) {
+        return false;
+    }
+    const std::string strClass = pObject->GetClassName();
+    const auto found = m_classes.find(strClass);
+    if (found == m_classes.end()) {
+        CLogger::Instance().Write("\nWARNING - CPluginManager::DeletePlugin() : Couldn't find dll info for \"%s\"",
+                                  strClass.c_str());
+        return true;
+    }
+    found->second->pDeletePlugin(pObject);
+    return true;
+}
+
+bool CPluginManager::Shutdown()
+{
+    CLogger& log = CLogger::Instance();
+    log.Write("\nShutting down plugin manager: ");
+    for (const auto& [strName, info] : m_libraries) {
+        log.Write("\n  -Closing dll handle %d (qrn procedure)", HandleNumber(info.hModule));
+        info.pCloseQRNDll();
+        log.Write("\n  -Freeing dll handle %d", HandleNumber(info.hModule));
+        FreeLibrary(info.hModule);
+    }
+    log.Write("\n  -Freeing dll database: ");
+    m_classes.clear();
+    m_types.clear();
+    m_libraries.clear();
+    log.Write("OK");
+    return true;
+}
