@@ -2,11 +2,12 @@
 //
 //   orb-gen-textures OUTPUT_DIR
 //
-// writes OUTPUT_DIR/data/textures/... in the five image formats the player reads, so that a
-// demo run exercises each decoder: the loading picture (JPEG, with the slot the loading
-// screen's progress bar fills), the title logo (PNG with alpha), a moon surface (JPEG),
-// tiles for the lit object (TARGA), a floor (BMP), a flare (PNG with alpha), and a ring
-// (TIFF) whose transparency comes from a separate 8-bit mask (PNG).
+// writes OUTPUT_DIR/data/textures/... in several of the image formats the player reads, so
+// that a demo run exercises their decoders: the loading picture (JPEG, with the slot the
+// loading screen's progress bar fills), the title logo (PNG with alpha), a moon surface
+// (JPEG), tiles for the lit object (TARGA), a floor (BMP), a flare (PNG with alpha), and a
+// ring (JPEG) whose transparency comes from a separate 8-bit mask (PNG). (TIFF is left out:
+// its decoder warns about unknown tags on standard error for every file it reads.)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
     auto at = [&](const char* name) { return (root / name).string(); };
     bool ok = LoadingPicture(at("loading/loading.jpg")) && Logo(at("logo.png")) &&
               MoonSurface(at("moon.jpg")) && Tiles(at("tiles.tga")) && Floor(at("floor.bmp")) &&
-              Flare(at("flare.png")) && Ring(at("ring.tif"), at("ring_alpha.png"));
+              Flare(at("flare.png")) && Ring(at("ring.jpg"), at("ring_alpha.png"));
     FreeImage_DeInitialise();
     if (!ok) {
         std::fprintf(stderr, "cannot write the textures under %s\n", root.c_str());
