@@ -187,9 +187,17 @@ TEST_F(SoundSystem, InitTwiceReleasesTheFirstDeviceAndFreeSaysWhetherOneWasOpen)
     // The first device went with its channels: the library can no longer tell the position.
     EXPECT_TRUE(stream->IsValid());
     EXPECT_FALSE(stream->GetPlayPos(&seconds));
+    // A sound loaded on the new device is not reached through the old handle.
+    auto second = Load(soundfiles::EncodedSine("wav", 0.5, 440), "wav");
+    ASSERT_TRUE(second && second->Play());
+    EXPECT_FALSE(stream->Play());
+    // Free reports the library's word on the old handle, and still lets the file go.
+    EXPECT_FALSE(stream->Free());
+    EXPECT_FALSE(stream->IsValid());
+    EXPECT_EQ(std::vector<CSoundModule*>{second.get()}, Sound().GetModules());
+    EXPECT_TRUE(second->IsPlaying());
     EXPECT_TRUE(Sound().Free());
     EXPECT_FALSE(Sound().Free());
-    EXPECT_FALSE(stream->Play());
 }
 
 TEST_F(SoundSystem, MasterVolumeIsSentOnTheLibraryScale)

@@ -1,10 +1,17 @@
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/audio/AudioLibrary.h"
 
 namespace audio {
+
+namespace {
+
+std::atomic<uint32_t> g_nNextHandle{1};
+
+} // namespace
 
 Mixer::Mixer(int nRate) : m_nRate(nRate) {}
 
@@ -17,9 +24,9 @@ Mixer::Channel* Mixer::Find(uint32_t nHandle)
 uint32_t Mixer::Add(ChannelKind kind, std::unique_ptr<Decoder> pDecoder)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    while (m_nNextHandle == 0 || m_channels.count(m_nNextHandle))
-        ++m_nNextHandle;
-    const uint32_t handle = m_nNextHandle++;
+    uint32_t handle = g_nNextHandle++;
+    while (handle == 0 || m_channels.count(handle))
+        handle = g_nNextHandle++;
     Channel& channel = m_channels[handle];
     channel.kind = kind;
     channel.pDecoder = std::move(pDecoder);

@@ -26,7 +26,8 @@ public:
 
     int GetRate() const { return m_nRate; }
 
-    // Returns the new channel's handle, never 0.
+    // Returns the new channel's handle: never 0, and never one that any mixer of this process
+    // gave before, so a handle kept past its device's end cannot reach a newer channel.
     uint32_t Add(ChannelKind kind, std::unique_ptr<Decoder> pDecoder);
     bool Remove(uint32_t nHandle, ChannelKind kind);
     void RemoveAll();
@@ -78,7 +79,6 @@ private:
     const int m_nRate;
     std::mutex m_lock;
     std::map<uint32_t, Channel> m_channels;
-    uint32_t m_nNextHandle = 1;
     int m_nMusicVolume = 100;
     int m_nStreamVolume = 100;
     int m_nMasterVolume = 255;
