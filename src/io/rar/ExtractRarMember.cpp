@@ -1,5 +1,6 @@
 #include "io/rar/ExtractRarMember.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>

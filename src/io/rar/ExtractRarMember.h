@@ -2,9 +2,8 @@
 //
 // It owns the archive's block walk, name matching, the stored copy, the 1.5 and 2.0
 // decompressors (with 2.0's audio blocks), solid chains and the encryption of those versions.
-// Every call opens the archive, allocates its own 1 MiB window and releases everything before
-// it returns. One extraction at a time (the decoders' state lives in the call, but the caller
-// contract is single-threaded).
+// Every call opens the archive, allocates its own 1 MiB window and keeps all its working state
+// to itself, releasing everything before it returns; nothing is cached between calls.
 #pragma once
 
 // Unpacks memberName from the archive at archivePath. On success *outBuffer is a new[] block of

@@ -71,7 +71,7 @@ bool CRarArchive::NextFile(RarFileHeader& header)
         int64_t blockStart = m_nNextBlock;
         m_nNextBlock += int64_t(block.size) + block.addSize;
         if (block.type == FileHeader)
-            return ReadFileHeader(block, header) && (header.dataOffset = blockStart + block.size, true);
+            return ReadFileHeader(blockStart, block, header);
     }
     return false;
 }
@@ -97,12 +97,11 @@ bool CRarArchive::ReadBlockStart(BlockStart& block)
     return m_nNextBlock + int64_t(block.size) + block.addSize <= m_nFileSize;
 }
 
-bool CRarArchive::ReadFileHeader(const BlockStart& block, RarFileHeader& header)
+bool CRarArchive::ReadFileHeader(int64_t blockStart, const BlockStart& block, RarFileHeader& header)
 {
     if (block.size < FileHeaderFixedSize || !(block.flags & LongBlock))
         return false;
 
-    int64_t blockStart = m_nNextBlock - int64_t(block.size) - block.addSize;
     uint8_t kept[FileHeaderFixedSize + 8 + CRarArchive::MaxNameLength];
     size_t keptSize = std::min(sizeof(kept), size_t(block.size));
     if (!ReadAt(blockStart, kept, keptSize))
@@ -128,6 +127,7 @@ bool CRarArchive::ReadFileHeader(const BlockStart& block, RarFileHeader& header)
         return false;
 
     header.flags = block.flags;
+    header.dataOffset = blockStart + block.size;
     header.packedSize = Get32(kept + 7);
     header.unpackedSize = Get32(kept + 11);
     header.crc = Get32(kept + 16);

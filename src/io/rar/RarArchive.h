@@ -70,7 +70,7 @@ private:
     };
 
     bool ReadBlockStart(BlockStart& block);
-    bool ReadFileHeader(const BlockStart& block, RarFileHeader& header);
+    bool ReadFileHeader(int64_t blockStart, const BlockStart& block, RarFileHeader& header);
     bool ReadAt(int64_t offset, void* pDestination, size_t size);
 
     FILE* m_pFile = nullptr;
