@@ -416,7 +416,8 @@ BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString) {
     }
     record->title = lpString ? lpString : "";
     SetXTitle(GetDisplay(), record->xid, record->title);
-    XFlush(GetDisplay());
+    // Synchronous, as on Windows: other clients read the new title once this returns.
+    XSync(GetDisplay(), False);
     return TRUE;
 }
 
