@@ -80,6 +80,15 @@ void CPluginManager::SetInstanceOverride(CPluginManager* pManager)
     g_pManagerOverride = pManager;
 }
 
+CPluginManager::CPluginManager()
+{
+    // Objects whose construction completes first are destroyed last. (The OpenGL data and
+    // the window class data are plain globals and outlive every static of a function.)
+    CLogger::Instance();
+    CSharedOptions::Instance();
+    CSoundSystem::Instance();
+}
+
 CPluginManager::~CPluginManager()
 {
     // A plugin's own copy of the manager never owns libraries: the host's does.

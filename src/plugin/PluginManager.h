@@ -39,7 +39,9 @@ public:
     static CPluginManager& Instance();
     static void SetInstanceOverride(CPluginManager* pManager);
 
-    CPluginManager() = default;
+    // Makes sure the services handed to libraries exist first, so that at process exit they
+    // are destroyed after the manager has closed and unloaded every library.
+    CPluginManager();
     // Shuts down (closes and unloads every library) unless an override is set.
     ~CPluginManager();
     CPluginManager(const CPluginManager&) = delete;

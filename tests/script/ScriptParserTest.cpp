@@ -1,10 +1,12 @@
 // The keyword parser: searches, typed readers, blocks, vectors and cursor rules, each table
 // run over the parser's copy of the text and character by character.
 #include <clocale>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "io/InputFile.h"
 #include "script/ParserFixture.h"
 
 namespace {
@@ -374,6 +376,46 @@ TEST(ScriptParserCopy, FollowsAStreamReopenedBeforeAttaching)
     EXPECT_TRUE(parser.ReadInt("#A", '=', &nValue, P::SEARCH_WHOLE_TEXT));
     EXPECT_EQ(nValue, 22);
     EXPECT_EQ(input.Tell(), 7);
+}
+
+} // namespace
+
+namespace {
+
+// A script written on Windows, read through a text-mode file: CR LF arrives as LF, so the
+// parser reads it character by character, and the line-limited readers still see lines.
+TEST(ScriptParserTextFile, ReadsCrLfTextThroughATextModeFile)
+{
+    const std::string strPath = testing::TempDir() + "orbelune-crlf-script.txt";
+    FILE* pFile = std::fopen(strPath.c_str(), "wb");
+    ASSERT_NE(pFile, nullptr);
+    const std::string strText = "#DemoSettings {\r\n  #DemoLength = 12.5\r\n}\r\n"
+                                "#Effect #Name = \"intro\"\r\n#Class = \"Fade\" { #Layer = 2 }\r\n";
+    std::fwrite(strText.data(), 1, strText.size(), pFile);
+    std::fclose(pFile);
+
+    CInputFile file;
+    ASSERT_TRUE(file.Open(strPath, true));
+    CScriptParser parser;
+    parser.Attach(&file);
+    std::string strBlock;
+    EXPECT_EQ(parser.Find("#demosettings", P::SEARCH_WHOLE_TEXT, false), 0);
+    EXPECT_TRUE(parser.ReadBlock('{', '}', &strBlock, P::SEARCH_FROM_CURSOR, true));
+    EXPECT_EQ(strBlock, "\n  #DemoLength = 12.5\n");
+    EXPECT_GE(parser.Find("#Effect", P::SEARCH_FROM_CURSOR, false), 0);
+    std::string strName;
+    std::string strClass;
+    EXPECT_TRUE(parser.ReadString("#Name", '=', &strName, P::SEARCH_LINE));
+    EXPECT_EQ(strName, "intro");
+    EXPECT_FALSE(parser.ReadString("#Class", '=', &strClass, P::SEARCH_LINE));
+    EXPECT_TRUE(parser.ReadString("#Class", '=', &strClass, P::SEARCH_FROM_CURSOR));
+    EXPECT_EQ(strClass, "Fade");
+    int nLayer = 0;
+    EXPECT_TRUE(parser.ReadInt("#Layer", '=', &nLayer, P::SEARCH_FROM_CURSOR));
+    EXPECT_EQ(nLayer, 2);
+    parser.Attach(nullptr);
+    file.Close();
+    std::remove(strPath.c_str());
 }
 
 } // namespace
