@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/win32/x11/GtkSession.h"
@@ -168,6 +169,7 @@ GtkWidget* CreateControlWidget(ControlRecord* record, const DialogControl& contr
         // The height of a drop-down combo in a template includes its list: only the width
         // applies to the closed box.
         widget = gtk_combo_box_text_new_with_entry();
+        gtk_entry_set_width_chars(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget))), 1);
         gtk_widget_set_size_request(widget, PixelsX(control.cx), -1);
         break;
     case DialogCheckBox:
@@ -178,9 +180,29 @@ GtkWidget* CreateControlWidget(ControlRecord* record, const DialogControl& contr
     return widget;
 }
 
+// Controls as compact as a Windows dialog's: the template's font size, and no theme minimum
+// sizes or paddings that would make them outgrow their dialog units.
+void StyleCompactly(GtkWidget* window, int fontPoints)
+{
+    static GtkCssProvider* provider = nullptr;
+    if (provider == nullptr) {
+        const std::string css = ".orb-dialog, .orb-dialog * { font-size: " + std::to_string(fontPoints) +
+                                "pt; }"
+                                ".orb-dialog button { min-height: 0; min-width: 0; padding: 0 4px; }"
+                                ".orb-dialog entry { min-height: 0; padding: 0 3px; }"
+                                ".orb-dialog checkbutton { min-height: 0; padding: 0; }";
+        provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    gtk_style_context_add_class(gtk_widget_get_style_context(window), "orb-dialog");
+}
+
 void BuildWindow(DialogRecord* dialog, const DialogTemplate& dialogTemplate)
 {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    StyleCompactly(window, dialogTemplate.fontPoints);
     dialog->window = window;
     gtk_window_set_title(GTK_WINDOW(window), dialogTemplate.caption);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
