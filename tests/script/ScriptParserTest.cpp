@@ -419,3 +419,62 @@ TEST(ScriptParserTextFile, ReadsCrLfTextThroughATextModeFile)
 }
 
 } // namespace
+
+namespace {
+
+// The copy's fast searches against the character-by-character reading, on random texts
+// made of the characters the formats care about: every result, out value and cursor agrees.
+TEST(ScriptParserDifferential, CopiedAndCharacterReadingsAgree)
+{
+    const char kAlphabet[] = "##aAbB= \n\r\"{}<>(),1.x";
+    const char* const kKeys[] = {"#a", "##", "#ab", "a#", "aA", "#b\n", "#", "b", "#A=", "##a", "x1"};
+    unsigned nSeed = 12345;
+    const auto random = [&nSeed](unsigned nBound) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return (nSeed >> 16) % nBound;
+    };
+    for (int nRound = 0; nRound < 20000; ++nRound) {
+        std::string strText;
+        const unsigned nLength = random(40);
+        for (unsigned i = 0; i < nLength; ++i) {
+            strText += kAlphabet[random(sizeof(kAlphabet) - 1)];
+        }
+        const int nCursor = static_cast<int>(random(nLength + 1));
+        const std::string strKey = kKeys[random(sizeof(kKeys) / sizeof(kKeys[0]))];
+        const int nMode = static_cast<int>(random(7)) - 1;
+        const bool bCaseSensitive = random(2) == 0;
+        const unsigned nOperation = random(7);
+        SCOPED_TRACE(testing::PrintToString(strText) + " cursor " + std::to_string(nCursor) + " key " +
+                     testing::PrintToString(strKey) + " mode " + std::to_string(nMode) + " operation " +
+                     std::to_string(nOperation));
+        std::string astrOut[2];
+        int anResult[2];
+        int anCursor[2];
+        for (int r = 0; r < 2; ++r) {
+            ParsedText text(strText, r == 0 ? Reading::Copied : Reading::ByCharacter, nCursor);
+            CScriptParser& parser = text.Parser();
+            float afValue[4] = {};
+            switch (nOperation) {
+            case 0: anResult[r] = parser.Find(strKey, nMode, bCaseSensitive); break;
+            case 1: anResult[r] = parser.ReadRawValue(strKey, '=', &astrOut[r], nMode); break;
+            case 2: anResult[r] = parser.ReadString(strKey, '=', &astrOut[r], nMode); break;
+            case 3: anResult[r] = parser.ReadBlock('{', '}', &astrOut[r], nMode, true); break;
+            case 4: anResult[r] = parser.ReadBlock('(', ',', &astrOut[r], nMode, false); break;
+            case 5:
+                anResult[r] = parser.ReadVector2(strKey, '=', afValue, nMode);
+                astrOut[r] = std::to_string(afValue[0]) + "," + std::to_string(afValue[1]);
+                break;
+            default:
+                anResult[r] = parser.GoToLineStart();
+                anResult[r] += 10 * parser.SkipWhitespace();
+                break;
+            }
+            anCursor[r] = text.Cursor();
+        }
+        ASSERT_EQ(anResult[0], anResult[1]);
+        ASSERT_EQ(astrOut[0], astrOut[1]);
+        ASSERT_EQ(anCursor[0], anCursor[1]);
+    }
+}
+
+} // namespace
