@@ -43,4 +43,7 @@ private:
     std::vector<Entry> m_current;
     std::vector<Entry> m_previous;
     std::vector<uint8_t> m_flags;  // one per effect-list position
+    // Scratch of the layer sort, kept from frame to frame so that a frame allocates nothing.
+    std::vector<Entry> m_sorted;
+    std::vector<uint32_t> m_layerCounts;
 };

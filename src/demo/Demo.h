@@ -22,6 +22,7 @@
 #include "gl/WindowGL.h"
 
 class CEffect;
+class CInput;
 class CResource;
 class CSoundModule;
 struct TextureLoadSettings;
@@ -60,6 +61,9 @@ public:
 
     // The script: settings, hidden layers, resources and effects (DemoScriptLoader.cpp).
     bool LoadScript(const std::string& strScriptFile, const std::string& strArchive);
+    // The same from a stream already open (a script in memory, tools); strScriptName
+    // stands for the file in messages. The stream is read, not kept.
+    bool LoadScriptFrom(CInput& script, const std::string& strScriptName);
     bool AddEffect(CEffect* pEffect);
     bool SortEffects();
 

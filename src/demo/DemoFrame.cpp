@@ -13,6 +13,21 @@
 #include "platform/win32/Wgl.h"
 #include "script/Effect.h"
 
+namespace {
+
+constexpr size_t kPrefetchDistance = 32;
+
+inline void PrefetchEffect(const CEffect* pEffect)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(pEffect);
+#else
+    (void)pEffect;
+#endif
+}
+
+}  // namespace
+
 bool CDemo::RenderFrame(float fTime, bool bSwapBuffers)
 {
     const float fLastTime = m_fLastFrameTime;
@@ -42,7 +57,13 @@ bool CDemo::IsLayerHidden(int nLayer) const
 void CDemo::CollectActiveEffects(float fTime)
 {
     m_activeEffects.BeginFrame(m_vecEffects.size());
-    for (size_t i = 0; i < m_vecEffects.size(); ++i) {
+    const size_t nCount = m_vecEffects.size();
+    for (size_t i = 0; i < nCount; ++i) {
+        // Every effect's timing is read every frame (an effect may move itself); fetching
+        // a few effects ahead keeps the reads of a long list overlapped.
+        if (i + kPrefetchDistance < nCount) {
+            PrefetchEffect(m_vecEffects[i + kPrefetchDistance]);
+        }
         CEffect* pEffect = m_vecEffects[i];
         if (pEffect->GetBeginTime() <= fTime && fTime < pEffect->GetEndTime() &&
             !IsLayerHidden(pEffect->GetLayer())) {

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "demo/Demo.h"
 #include "io/OpenInput.h"
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr char kSeparator = '=';
+constexpr const char* kResourceKey = "#Resource";
+constexpr const char* kEffectKey = "#Effect";
 
 // Window sizes are truncated toward zero; values beyond the integer range saturate.
 // The parser has only relative moves; its cursor is the stream's.
@@ -58,6 +61,13 @@ bool CDemo::LoadScript(const std::string& strScriptFile, const std::string& strA
     return loader.Load(strArchive);
 }
 
+bool CDemo::LoadScriptFrom(CInput& script, const std::string& strScriptName)
+{
+    FreeDemo();
+    CDemoScriptLoader loader(*this, strScriptName);
+    return loader.LoadFrom(script);
+}
+
 CDemoScriptLoader::CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile)
     : m_demo(demo), m_strScriptFile(strScriptFile)
 {
@@ -67,17 +77,41 @@ CDemoScriptLoader::~CDemoScriptLoader()
 {
     CloseBlock();
     m_mainParser.Attach(nullptr);
-    m_pScript.reset();
+    m_scriptInput.Close();
+}
+
+bool CDemoScriptLoader::ReadScriptText(CInput& script)
+{
+    // A text-mode file delivers fewer bytes than its length when it has CR LF pairs.
+    const int nLength = script.GetLength();
+    if (nLength < 0 || !script.Seek(0, CInput::FromStart)) {
+        return false;
+    }
+    m_pScriptText.reset(new (std::nothrow) char[static_cast<size_t>(nLength) + 1]);
+    if (!m_pScriptText) {
+        return false;
+    }
+    const int nRead = nLength > 0 ? script.ReadRawData(1, nLength, m_pScriptText.get()) : 0;
+    return m_scriptInput.Open(m_pScriptText.get(), nRead);
 }
 
 bool CDemoScriptLoader::Load(const std::string& strArchive)
 {
-    m_pScript.reset(OpenInput(m_strScriptFile, true, strArchive));
-    if (!m_pScript) {
+    const std::unique_ptr<CInput> pScript(OpenInput(m_strScriptFile, true, strArchive));
+    if (!pScript) {
         ShowError("Unable to open demoscript %s", m_strScriptFile.c_str());
         return false;
     }
-    m_mainParser.Attach(m_pScript.get());
+    return LoadFrom(*pScript);
+}
+
+bool CDemoScriptLoader::LoadFrom(CInput& script)
+{
+    if (!ReadScriptText(script)) {
+        ShowError("Unable to open demoscript %s", m_strScriptFile.c_str());
+        return false;
+    }
+    m_mainParser.Attach(&m_scriptInput);
     m_mainParser.Rewind();
     if (!ReadSettings() || !ReadHiddenLayers() || !ReadResources() || !ReadEffects()) {
         return false;
@@ -157,7 +191,7 @@ bool CDemoScriptLoader::ReadResources()
     OpenBlock(strBlock);
     bool bRead = true;
     for (unsigned int uNumber = 1; bRead; ++uNumber) {
-        const int nKey = m_blockParser.Find("#Resource", CScriptParser::SEARCH_FROM_CURSOR, false);
+        const int nKey = m_blockParser.Find(kResourceKey, CScriptParser::SEARCH_FROM_CURSOR, false);
         if (nKey < 0) {
             break;
         }
@@ -175,10 +209,10 @@ bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
     std::string strName;
     std::string strClass;
     std::string strFile;
-    const bool bFields = ReadEntryString(m_blockParser, nKeyOffset, "#Name", &strName) &&
-                         ReadEntryString(m_blockParser, nKeyOffset, "#Class", &strClass) &&
-                         ReadEntryString(m_blockParser, nKeyOffset, "#File", &strFile);
-    if (!bFields || LineHoldsAnotherEntry(m_blockParser, nKeyOffset, "#Resource")) {
+    const bool bFields = ReadEntryString(m_blockParser, nKeyOffset, kResourceKey, "#Name", &strName) &&
+                         ReadEntryString(m_blockParser, nKeyOffset, kResourceKey, "#Class", &strClass) &&
+                         ReadEntryString(m_blockParser, nKeyOffset, kResourceKey, "#File", &strFile);
+    if (!bFields || LineHoldsAnotherEntry(m_blockParser, nKeyOffset, kResourceKey)) {
         ShowError("Parse error on resource %u", uNumber);
         return false;
     }
@@ -189,7 +223,7 @@ bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
     }
     if (pResource->NeedsAdditionalPath()) {
         std::string strPath;
-        if (!ReadEntryString(m_blockParser, nKeyOffset, "#AdditionalPath", &strPath)) {
+        if (!ReadEntryString(m_blockParser, nKeyOffset, kResourceKey, "#AdditionalPath", &strPath)) {
             CPluginManager::Instance().DeletePlugin(pResource);
             return false;
         }
@@ -198,7 +232,7 @@ bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
     pResource->SetName(strName);
     pResource->SetFile(strFile);
     m_demo.m_vecResources.push_back(pResource);
-    MovePastEntryKey(m_blockParser, nKeyOffset, "#Resource");
+    MovePastEntryKey(m_blockParser, nKeyOffset, kResourceKey);
     return true;
 }
 
@@ -207,7 +241,7 @@ bool CDemoScriptLoader::ReadEffects()
     // The main parser's cursor stands just after the "#Resources" block.
     bool bRead = true;
     for (int nNumber = 1; bRead; ++nNumber) {
-        const int nKey = m_mainParser.Find("#Effect", CScriptParser::SEARCH_FROM_CURSOR, false);
+        const int nKey = m_mainParser.Find(kEffectKey, CScriptParser::SEARCH_FROM_CURSOR, false);
         if (nKey < 0) {
             break;
         }
@@ -224,9 +258,9 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
 {
     std::string strName;
     std::string strClass;
-    const bool bName = ReadEntryString(m_mainParser, nKeyOffset, "#Name", &strName);
-    const bool bClass = bName && ReadEntryString(m_mainParser, nKeyOffset, "#Class", &strClass);
-    if (!bClass || LineHoldsAnotherEntry(m_mainParser, nKeyOffset, "#Effect")) {
+    const bool bName = ReadEntryString(m_mainParser, nKeyOffset, kEffectKey, "#Name", &strName);
+    const bool bClass = bName && ReadEntryString(m_mainParser, nKeyOffset, kEffectKey, "#Class", &strClass);
+    if (!bClass || LineHoldsAnotherEntry(m_mainParser, nKeyOffset, kEffectKey)) {
         if (bName) {
             ShowError("Parse error on effect %s", strName.c_str());
         } else {
@@ -255,7 +289,7 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
         return false;
     }
     m_demo.AddEffect(pEffect);
-    MovePastEntryKey(m_mainParser, nKeyOffset, "#Effect");
+    MovePastEntryKey(m_mainParser, nKeyOffset, kEffectKey);
     return true;
 }
 
@@ -277,11 +311,14 @@ void CDemoScriptLoader::CloseBlock()
     m_blockInput.Close();
 }
 
-bool CDemoScriptLoader::ReadEntryString(CScriptParser& parser, int nKeyOffset, const char* szKey,
-                                        std::string* pValue)
+bool CDemoScriptLoader::ReadEntryString(CScriptParser& parser, int nKeyOffset, const char* szEntryKey,
+                                        const char* szField, std::string* pValue)
 {
-    SeekTo(parser, nKeyOffset);
-    return parser.ReadString(szKey, kSeparator, pValue, CScriptParser::SEARCH_LINE);
+    // From the entry key's last character the line start is found by scanning back: the
+    // key's own first character would count as the start of the text at offset 1, which
+    // after a leading line break is the line before.
+    SeekTo(parser, nKeyOffset + static_cast<int>(std::strlen(szEntryKey)) - 1);
+    return parser.ReadString(szField, kSeparator, pValue, CScriptParser::SEARCH_LINE);
 }
 
 bool CDemoScriptLoader::LineHoldsAnotherEntry(CScriptParser& parser, int nKeyOffset, const char* szKey)

@@ -1,9 +1,10 @@
 // DemoScriptLoader.h: CDemoScriptLoader, the reader behind CDemo::LoadScript.
 //
-// It holds what only lives while the script is read: the script stream, the main parser on
-// it, and the memory stream and block parser that read one cut-out block at a time. Its
-// destructor detaches both parsers and releases both streams, so every exit path leaves
-// nothing behind; objects already created are released by the step that created them.
+// It holds what only lives while the script is read: the script's text (read whole from its
+// stream, so that the parser's every move is a memory operation, not a file seek), the main
+// parser on it, and the memory stream and block parser that read one cut-out block at a
+// time. Its destructor detaches both parsers and releases both streams, so every exit path
+// leaves nothing behind; objects already created are released by the step that made them.
 #pragma once
 
 #include <memory>
@@ -24,9 +25,12 @@ public:
     CDemoScriptLoader(const CDemoScriptLoader&) = delete;
     CDemoScriptLoader& operator=(const CDemoScriptLoader&) = delete;
 
+    // The script file through OpenInput, or a stream already open.
     bool Load(const std::string& strArchive);
+    bool LoadFrom(CInput& script);
 
 private:
+    bool ReadScriptText(CInput& script);
     bool ReadSettings();
     bool ReadHiddenLayers();
     bool ReadResources();
@@ -41,7 +45,8 @@ private:
     void OpenBlock(const std::string& strBlock);
     void CloseBlock();
     // A field of an entry, anywhere on the line of the entry's key.
-    bool ReadEntryString(CScriptParser& parser, int nKeyOffset, const char* szKey, std::string* pValue);
+    bool ReadEntryString(CScriptParser& parser, int nKeyOffset, const char* szEntryKey, const char* szField,
+                         std::string* pValue);
     // Entries are one per line: another key of the same kind on the line is rejected, since
     // its fields could not be told apart from this entry's.
     bool LineHoldsAnotherEntry(CScriptParser& parser, int nKeyOffset, const char* szKey);
@@ -53,7 +58,8 @@ private:
 
     CDemo& m_demo;
     std::string m_strScriptFile;
-    std::unique_ptr<CInput> m_pScript;
+    std::unique_ptr<char[]> m_pScriptText;
+    CInputMemory m_scriptInput;
     CScriptParser m_mainParser;
     CInputMemory m_blockInput;
     CScriptParser m_blockParser;

@@ -1,22 +1,29 @@
 // FrameCommands.h: which timed commands of one effect a frame executes.
 //
-// An effect's commands are kept in ascending order of time; timeAt(k) gives command k's
+// An effect's commands are kept in ascending order of time (CEffect::AddCommand sorts);
+// timeAt(k) gives command k's
 // absolute demo time (the effect's begin plus the command's own time, added in float).
 // Pure functions, so the rule is tested on plain numbers.
 #pragma once
 
 // Time went forward from fLast to fNow: the command to run is the one with the highest
 // index whose time lies in [fLast, fNow). At most one per effect and frame; -1 for none.
+// Commands ascend in time, so that is the last one before fNow, found by halving.
 template <class TimeAt>
 int FindCommandToRun(int nCount, TimeAt timeAt, float fLast, float fNow)
 {
-    for (int i = nCount - 1; i >= 0; --i) {
-        const float fTime = timeAt(i);
-        if (fLast <= fTime && fTime < fNow) {
-            return i;
+    int nLow = 0;
+    int nHigh = nCount;
+    while (nLow < nHigh) {
+        const int nMiddle = nLow + (nHigh - nLow) / 2;
+        if (timeAt(nMiddle) < fNow) {
+            nLow = nMiddle + 1;
+        } else {
+            nHigh = nMiddle;
         }
     }
-    return -1;
+    const int nCandidate = nLow - 1;
+    return nCandidate >= 0 && fLast <= timeAt(nCandidate) ? nCandidate : -1;
 }
 
 // Time stood still or went back from fLast to fNow: for every command i, highest index

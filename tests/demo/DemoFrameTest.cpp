@@ -1,0 +1,264 @@
+// One frame of the demo: which effects are active, in which order they are called, which
+// commands run, forward and backward in time. No window: the frame's GL work is skipped.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DemoTestSupport.h"
+#include "demo/Demo.h"
+#include "script/Effect.h"
+
+namespace {
+
+using Trace = std::vector<std::string>;
+
+std::string Times(float fEffectTime, float fDemoTime)
+{
+    return " " + std::to_string(fEffectTime) + " " + std::to_string(fDemoTime);
+}
+
+class CRecordingEffect : public CEffect {
+public:
+    CRecordingEffect(Trace& trace, const char* szName, float fBegin, float fEnd, int nLayer) : m_trace(trace)
+    {
+        SetName(szName);
+        SetTiming(fBegin, fEnd, nLayer);
+    }
+    std::string GetClassName() const override { return "RecordingEffect"; }
+    bool LoadData(const ResourceList&) override { return true; }
+    bool Free() override { return true; }
+    bool ExecuteCommand(const std::string& strCommand) override
+    {
+        m_trace.push_back(GetName() + " command " + strCommand);
+        return strCommand != "fail";
+    }
+    bool OnEnter(CDemo*, float fEffect, float fDemo) override { return Record("enter", fEffect, fDemo); }
+    bool OnLeave(CDemo*, float fEffect, float fDemo) override { return Record("leave", fEffect, fDemo); }
+    bool PrepareFrame(CDemo*, float fEffect, float fDemo) override { return Record("prepare", fEffect, fDemo); }
+    bool DoFrame(CDemo*, float fEffect, float fDemo) override { return Record("draw", fEffect, fDemo); }
+    bool FinishFrame(CDemo*, float fEffect, float fDemo) override { return Record("finish", fEffect, fDemo); }
+
+private:
+    bool Record(const char* szCall, float fEffect, float fDemo)
+    {
+        m_trace.push_back(GetName() + " " + szCall + Times(fEffect, fDemo));
+        return true;
+    }
+    Trace& m_trace;
+};
+
+class CRecordingDemo : public CDemo {
+public:
+    explicit CRecordingDemo(Trace& trace) : m_trace(trace) {}
+    void OnFrameBegin(float fTime, uint32_t uFrame) override
+    {
+        m_trace.push_back("frame " + std::to_string(uFrame) + " " + std::to_string(fTime));
+    }
+    void OnFrameEnd(float fTime, uint32_t uFrame) override { m_trace.push_back("end " + std::to_string(uFrame)); }
+    void OnEffectBegin(CEffect* pEffect) override { m_trace.push_back("begin " + pEffect->GetName()); }
+    void OnEffectEnd(CEffect* pEffect) override { m_trace.push_back("done " + pEffect->GetName()); }
+    std::vector<int>& HiddenLayers() { return const_cast<std::vector<int>&>(GetHiddenLayers()); }
+
+private:
+    Trace& m_trace;
+};
+
+// The effects outlive the demo: the demo hands them to the plugin manager, which leaves
+// objects of a class no library offers alone.
+class DemoFrame : public testing::Test {
+protected:
+    CRecordingEffect* Add(const char* szName, float fBegin, float fEnd, int nLayer)
+    {
+        m_effects.push_back(std::make_unique<CRecordingEffect>(m_trace, szName, fBegin, fEnd, nLayer));
+        m_demo.AddEffect(m_effects.back().get());
+        return m_effects.back().get();
+    }
+    // Renders the frames and returns what the last one did.
+    Trace Render(std::initializer_list<float> times)
+    {
+        for (float fTime : times) {
+            m_trace.clear();
+            m_demo.RenderFrame(fTime, false);
+        }
+        return m_trace;
+    }
+    // The commands executed over a sequence of frames.
+    Trace CommandsOver(std::initializer_list<float> times)
+    {
+        Trace commands;
+        for (float fTime : times) {
+            m_trace.clear();
+            m_demo.RenderFrame(fTime, false);
+            for (const std::string& line : m_trace) {
+                if (line.find(" command ") != std::string::npos) {
+                    commands.push_back(line);
+                }
+            }
+        }
+        return commands;
+    }
+
+    Trace m_trace;
+    std::vector<std::unique_ptr<CRecordingEffect>> m_effects;
+    CRecordingDemo m_demo{m_trace};
+};
+
+TEST_F(DemoFrame, TracedFrame)
+{
+    Add("P", 0.0f, 30.0f, 2);
+    CRecordingEffect* pQ = Add("Q", 12.01f, 20.0f, 1);
+    pQ->AddCommand(0.0f, "cue");
+    Add("R", 5.0f, 12.01f, 5);
+    m_demo.SortEffects();
+
+    Render({12.00f});
+    const float t = 12.02f;
+    const Trace expected = {
+        "frame 1 " + std::to_string(t),
+        "Q command cue",
+        "Q enter" + Times(t - 12.01f, t),
+        "R leave" + Times(t - 5.0f, t),
+        "Q prepare" + Times(t - 12.01f, t),
+        "P prepare" + Times(t, t),
+        "begin Q", "Q draw" + Times(t - 12.01f, t), "done Q",
+        "begin P", "P draw" + Times(t, t), "done P",
+        "Q finish" + Times(t - 12.01f, t),
+        "P finish" + Times(t, t),
+        "end 1",
+    };
+    EXPECT_EQ(Render({t}), expected);
+    EXPECT_EQ(m_demo.GetLastFrameTime(), t);
+    EXPECT_EQ(m_demo.GetFrameCount(), 2u);
+}
+
+TEST_F(DemoFrame, BeginIsInclusiveEndExclusiveAndHiddenLayersNeverRun)
+{
+    Add("starts", 1.0f, 2.0f, 0);
+    Add("ends", 0.0f, 1.0f, 0);
+    CRecordingEffect* pHidden = Add("hidden", 0.0f, 5.0f, 7);
+    pHidden->AddCommand(0.5f, "never");
+    m_demo.HiddenLayers().push_back(7);
+
+    const Trace frame = Render({1.0f});
+    EXPECT_EQ(frame, (Trace{"frame 0 " + std::to_string(1.0f), "starts enter" + Times(0.0f, 1.0f),
+                            "starts prepare" + Times(0.0f, 1.0f), "begin starts",
+                            "starts draw" + Times(0.0f, 1.0f), "done starts",
+                            "starts finish" + Times(0.0f, 1.0f), "end 0"}));
+}
+
+TEST_F(DemoFrame, LayersAscendingThenBeginTime)
+{
+    Add("late", 2.0f, 9.0f, 1);
+    Add("early", 1.0f, 9.0f, 1);
+    Add("bottom", 3.0f, 9.0f, 0);
+    m_demo.SortEffects();
+
+    Trace drawn;
+    for (const std::string& line : Render({5.0f})) {
+        if (line.rfind("begin ", 0) == 0) {
+            drawn.push_back(line.substr(6));
+        }
+    }
+    EXPECT_EQ(drawn, (Trace{"bottom", "early", "late"}));
+}
+
+TEST_F(DemoFrame, CommandRunsBeforeTheFirstEnter)
+{
+    CRecordingEffect* pEffect = Add("fx", 2.0f, 9.0f, 0);
+    pEffect->AddCommand(0.0f, "setup");
+    const Trace frame = Render({2.5f});
+    ASSERT_GE(frame.size(), 3u);
+    EXPECT_EQ(frame[1], "fx command setup");
+    EXPECT_EQ(frame[2], "fx enter" + Times(0.5f, 2.5f));
+}
+
+struct CommandCase {
+    const char* what;
+    std::vector<std::pair<float, const char*>> commands;  // relative to a begin of 0
+    std::vector<float> frames;
+    Trace executed;
+};
+
+class DemoFrameCommands : public DemoFrame, public testing::WithParamInterface<CommandCase> {};
+
+TEST_P(DemoFrameCommands, RunAsTimePasses)
+{
+    CRecordingEffect* pEffect = Add("fx", 0.0f, 100.0f, 0);
+    for (const auto& [fTime, szText] : GetParam().commands) {
+        pEffect->AddCommand(fTime, szText);
+    }
+    Trace executed;
+    for (float fTime : GetParam().frames) {
+        for (const std::string& line : CommandsOver({fTime})) {
+            executed.push_back(line.substr(std::string("fx command ").size()));
+        }
+    }
+    EXPECT_EQ(executed, GetParam().executed) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, DemoFrameCommands, testing::Values(
+    CommandCase{"the first frame after loading covers [0, t)", {{0.2f, "a"}}, {0.5f}, {"a"}},
+    CommandCase{"two in one window: only the later", {{1.0f, "a"}, {1.5f, "b"}}, {0.5f, 2.0f}, {"b"}},
+    CommandCase{"a frame at the same time runs nothing", {{1.0f, "a"}}, {1.5f, 1.5f, 1.5f}, {"a"}},
+    CommandCase{"one per frame as time passes", {{1.0f, "a"}, {2.0f, "b"}, {3.0f, "c"}},
+                {0.5f, 1.5f, 2.5f, 3.5f}, {"a", "b", "c"}},
+    // A looping demo starts again: every command before each rewound one is replayed,
+    // the highest first, so the last replay restores the state before the lowest.
+    CommandCase{"loop back replays the earlier commands", {{1.0f, "a"}, {2.0f, "b"}, {3.0f, "c"}},
+                {0.5f, 1.5f, 2.5f, 3.5f, 0.2f}, {"a", "b", "c", "a", "b", "a"}},
+    CommandCase{"going back inside the list", {{1.0f, "a"}, {2.0f, "b"}, {3.0f, "c"}},
+                {2.5f, 1.5f}, {"b", "a"}},
+    CommandCase{"commands sorted by time whatever the order added", {{3.0f, "c"}, {1.0f, "a"}, {2.0f, "b"}},
+                {2.5f}, {"b"}}));
+
+TEST_F(DemoFrame, LoopBackKeepsEffectsActiveWithoutEnterOrLeave)
+{
+    Add("both", 0.0f, 100.0f, 0);
+    Add("tail", 50.0f, 100.0f, 1);
+    Render({60.0f});
+    const Trace frame = Render({0.1f});
+    Trace notices;
+    for (const std::string& line : frame) {
+        if (line.find(" enter") != std::string::npos || line.find(" leave") != std::string::npos) {
+            notices.push_back(line.substr(0, line.find(' ', 5)));
+        }
+    }
+    EXPECT_EQ(notices, (Trace{"tail leave"}));
+    EXPECT_EQ(m_demo.GetFrameCount(), 2u);
+}
+
+TEST_F(DemoFrame, FailingCommandIsLoggedAndTheFrameGoesOn)
+{
+    CScratchFolder folder;
+    CLogCapture log(folder);
+    CRecordingEffect* pEffect = Add("fx", 0.0f, 9.0f, 0);
+    pEffect->AddCommand(0.5f, "fail");
+    Add("next", 0.0f, 9.0f, 1);
+    const Trace frame = Render({1.0f});
+    EXPECT_NE(std::find(frame.begin(), frame.end(), "next draw" + Times(1.0f, 1.0f)), frame.end());
+    EXPECT_EQ(CountOf(log.Text(), "\nERROR - Effect fx at runtime: Error executing command <fail>"), 1);
+}
+
+TEST_F(DemoFrame, FrameNumbersCountFromZero)
+{
+    Render({0.1f, 0.2f, 0.3f});
+    EXPECT_EQ(m_trace.front(), "frame 2 " + std::to_string(0.3f));
+    EXPECT_EQ(m_demo.GetFrameCount(), 3u);
+}
+
+TEST_F(DemoFrame, SortingAfterFramesKeepsTheActiveList)
+{
+    // The effects move in the list; those active before must not be entered again.
+    Add("second", 2.0f, 9.0f, 0);
+    Add("first", 1.0f, 9.0f, 0);
+    Render({3.0f});
+    m_demo.SortEffects();
+    const Trace frame = Render({3.5f});
+    for (const std::string& line : frame) {
+        EXPECT_EQ(line.find(" enter"), std::string::npos) << line;
+    }
+}
+
+}  // namespace

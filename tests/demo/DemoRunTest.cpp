@@ -1,0 +1,255 @@
+// CDemo::Run end to end on the test X server: render context, full-screen window, a real
+// plugin whose effects draw, a soundtrack on SDL's disk driver, the main loop until the demo
+// length, Escape or the close box, and everything released afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "DemoTestSupport.h"
+#include "demo/Demo.h"
+#include "gl/RenderContext.h"
+#include "gl/WindowGL.h"
+#include "plugin/PluginManager.h"
+#include "sound/SoundSystem.h"
+
+// After the stand-in's headers: GL's headers define APIENTRY only when it is not defined.
+#include <GL/gl.h>
+
+namespace {
+
+// Reads the centre pixel of every frame before the buffers are swapped and can ask for
+// the run to end at a given frame.
+class CRunDemo : public CDemo {
+public:
+    void OnFrameBegin(float fTime, uint32_t uFrame) override
+    {
+        if (!m_times.empty() && fTime < m_times.back()) {
+            ++m_nPasses;
+        }
+        m_times.push_back(fTime);
+        m_frames.push_back(uFrame);
+        if (m_nPasses >= m_nQuitAfterPasses) {
+            RequestQuit();
+        }
+    }
+    void OnFrameEnd(float fTime, uint32_t uFrame) override
+    {
+        unsigned char pixel[4] = {0, 0, 0, 0};
+        glReadPixels(GetWindowWidth() / 2, GetWindowHeight() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        m_centreRed.push_back(pixel[0]);
+        if (uFrame == m_uPostAtFrame) {
+            PostMessageA(GetHWND(), m_uPostMessage, m_postWParam, 0);
+        }
+    }
+
+    std::vector<float> m_times;
+    std::vector<uint32_t> m_frames;
+    std::vector<int> m_centreRed;
+    int m_nPasses = 1;
+    int m_nQuitAfterPasses = 1000;
+    uint32_t m_uPostAtFrame = 0xFFFFFFFF;
+    UINT m_uPostMessage = WM_NULL;
+    WPARAM m_postWParam = 0;
+};
+
+class DemoRun : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(CPluginManager::Instance().LoadDll("demo_test_plugin.dll")); }
+
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", m_folder.Path("audio.raw").c_str(), 1);
+        m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+        m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+    }
+
+    bool LoadScript(const std::string& strSettings)
+    {
+        const std::string strMusic = m_folder.Write("music.wav", MakeWav(1.0));
+        const std::string strScript =
+            "#DemoSettings { " + strSettings + " #MusicFile = \"" + strMusic + "\" }\n"
+            "#Hidden Layers { #Layer = 9 }\n"
+            "#Resources {\n"
+            "  #Resource #Name = \"r\" #Class = \"TraceResource\" #File = \"r.png\"\n"
+            "}\n"
+            "#Effect #Name = \"fx\" #Class = \"TraceEffect\"\n"
+            "{ #Begin = 0 #End = 1000 #Layer = 0 #Command <cue> #Time = 0.05 }\n"
+            "#Effect #Name = \"hidden\" #Class = \"TraceEffect\"\n"
+            "{ #Begin = 0 #End = 1000 #Layer = 9 }\n";
+        return m_demo.LoadScript(m_folder.Write("demo.txt", strScript), "");
+    }
+
+    // Window, display mode, audio device and render context are all given back.
+    void ExpectEverythingReleased()
+    {
+        EXPECT_EQ(CWindowGL::GetClassData()->openWindows, 0);
+        EXPECT_EQ(UtilGL::RenderContext::GetHGLRC(), nullptr);
+        EXPECT_FALSE(CSoundSystem::Instance().IsInitialised());
+        EXPECT_TRUE(CSoundSystem::Instance().GetModules().empty());
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), m_nScreenWidth);
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), m_nScreenHeight);
+        EXPECT_TRUE(m_demo.GetEffects().empty());
+        EXPECT_TRUE(m_demo.GetResources().empty());
+    }
+
+    CScratchFolder m_folder;
+    CLogCapture m_log{m_folder};
+    CRunDemo m_demo;
+    int m_nScreenWidth = 0;
+    int m_nScreenHeight = 0;
+};
+
+// The positions of texts in the log, in the order given; npos where one is missing or out
+// of order.
+std::vector<size_t> Sequence(const std::string& strLog, const std::vector<std::string>& texts)
+{
+    std::vector<size_t> positions;
+    size_t from = 0;
+    for (const std::string& strText : texts) {
+        const size_t at = strLog.find(strText, from);
+        positions.push_back(at);
+        from = at == std::string::npos ? from : at + strText.size();
+    }
+    return positions;
+}
+
+TEST_F(DemoRun, PlaysToTheEndFullScreenAndReleasesEverything)
+{
+    ASSERT_TRUE(LoadScript("#DemoLength = 0.4 #Window = (800, 600) #Fullscreen = true"));
+    ASSERT_TRUE(m_demo.Run("", nullptr));
+
+    ASSERT_FALSE(m_demo.m_times.empty());
+    EXPECT_EQ(m_demo.m_frames.front(), 0u);
+    EXPECT_LE(m_demo.m_times.back(), 0.4f);
+    // The effect's white quad covers the window.
+    EXPECT_EQ(m_demo.m_centreRed.back(), 255);
+
+    const std::string strLog = m_log.Text();
+    const std::vector<std::string> expected = {
+        "\nCreating OpenGL render context.",
+        "\nCreating new CWindowGL window \"Orbelune demo\".",
+        "\n    Fullscreen?  : Yes.",
+        "\n@NotifyCreateRC",
+        "\nSetting up music:",
+        "\n  Initializing sound system",
+        "\nLoading resources",
+        "\n@r() Load",
+        "\nLoading effects",
+        "\n  Loading effect fx",
+        "\n  Loading effect hidden",
+        "\nDone",
+        "\n@fx OnEnter 0.000",
+        "\n@fx PrepareFrame",
+        "\n@fx DoFrame",
+        "\n@fx FinishFrame",
+        "\n@fx ExecuteCommand <cue>",
+        "\nFreeing effect fx.",
+        "\nFreeing effect hidden.",
+        "\n@r() Free false",
+        "\nDeleting effect fx.",
+        "\nDeleting effect hidden.",
+        "\n@r() destroyed",
+        "\n\nDestroying window Orbelune demo.",
+        "\n  Exiting fullscreen mode.",
+        "\n\nDeleting active render context.",
+    };
+    const std::vector<size_t> positions = Sequence(strLog, expected);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NE(positions[i], std::string::npos) << "missing or out of order: " << expected[i] << "\n" << strLog;
+    }
+    EXPECT_EQ(strLog.find("@hidden OnEnter"), std::string::npos);
+    EXPECT_EQ(CountOf(strLog, "@fx OnEnter"), 1);
+    ExpectEverythingReleased();
+}
+
+struct QuitCase {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+};
+
+class DemoRunQuit : public DemoRun, public testing::WithParamInterface<QuitCase> {};
+
+TEST_P(DemoRunQuit, EndsTheLoopingRunAfterTheFrame)
+{
+    ASSERT_TRUE(LoadScript("#DemoLength = 1000 #Window = (640, 480) #Fullscreen = false"));
+    m_demo.SetLoop(true);
+    m_demo.m_uPostAtFrame = 3;
+    m_demo.m_uPostMessage = GetParam().message;
+    m_demo.m_postWParam = GetParam().wParam;
+    ASSERT_TRUE(m_demo.Run("", nullptr));
+    // The message is handled before frame 4 is rendered; frame 4 is the last.
+    EXPECT_EQ(m_demo.m_frames.back(), 4u) << GetParam().what;
+    ExpectEverythingReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, DemoRunQuit, testing::Values(QuitCase{"Escape", WM_KEYDOWN, VK_ESCAPE},
+                                                                QuitCase{"close box", WM_CLOSE, 0}));
+
+TEST_F(DemoRun, LoopingStartsAgainAtTheDemoStartAndFramesCountOn)
+{
+    ASSERT_TRUE(LoadScript("#DemoStart = 0.1 #DemoLength = 0.25 #Window = (640, 480) #Fullscreen = false"));
+    m_demo.SetLoop(true);
+    m_demo.m_nQuitAfterPasses = 2;
+    ASSERT_TRUE(m_demo.Run("", nullptr));
+    ASSERT_GE(m_demo.m_nPasses, 2);
+    EXPECT_GE(m_demo.m_times.front(), 0.1f);
+    for (size_t i = 1; i < m_demo.m_frames.size(); ++i) {
+        EXPECT_EQ(m_demo.m_frames[i], m_demo.m_frames[i - 1] + 1);
+    }
+    // Active at the end of the first pass and at the start of the second: entered once.
+    const std::string strLog = m_log.Text();
+    EXPECT_EQ(CountOf(strLog, "@fx OnEnter"), 1);
+    EXPECT_EQ(CountOf(strLog, "@fx OnLeave"), 0);
+    ExpectEverythingReleased();
+}
+
+TEST_F(DemoRun, ZeroLengthStillOpensLoadsAndFrees)
+{
+    ASSERT_TRUE(LoadScript("#Window = (640, 480) #Fullscreen = false"));
+    ASSERT_TRUE(m_demo.Run("", nullptr));
+    const std::string strLog = m_log.Text();
+    EXPECT_NE(strLog.find("@fx LoadData"), std::string::npos);
+    EXPECT_NE(strLog.find("\nDeleting effect fx."), std::string::npos);
+    ExpectEverythingReleased();
+}
+
+struct WindowMessageCase {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    LRESULT result;
+    bool quitRequested;
+};
+
+class DemoWindowProc : public testing::TestWithParam<WindowMessageCase> {};
+
+TEST_P(DemoWindowProc, AnswersAsTheDemo)
+{
+    const WindowMessageCase& c = GetParam();
+    CDemo demo;
+    EXPECT_EQ(demo.WindowProc(nullptr, c.message, c.wParam, 0), c.result) << c.what;
+    EXPECT_EQ(demo.IsQuitRequested(), c.quitRequested) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, DemoWindowProc, testing::Values(
+    WindowMessageCase{"creation", WM_CREATE, 0, 0, false},
+    WindowMessageCase{"close box requests the quit", WM_CLOSE, 0, 1, true},
+    WindowMessageCase{"Escape requests the quit", WM_KEYDOWN, VK_ESCAPE, 1, true},
+    WindowMessageCase{"other keys go to the default procedure", WM_KEYDOWN, VK_SPACE, 0, false},
+    WindowMessageCase{"size change of a window that is not active", WM_SIZE, 0, 1, false}));
+
+TEST(DemoWindowProcDestroy, PostsTheQuitMessageWithoutRequestingTheQuit)
+{
+    CDemo demo;
+    EXPECT_EQ(demo.WindowProc(nullptr, WM_DESTROY, 0, 0), 1);
+    EXPECT_FALSE(demo.IsQuitRequested());
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+}
+
+}  // namespace
