@@ -8,6 +8,9 @@
 #include "log/Logger.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/Window.h"
+#include "texture/FBORegistry.h"
+#include "texture/ShadowMapping.h"
+#include "texture/TextureRegistry.h"
 
 namespace UtilGL::RenderContext {
 namespace {
@@ -171,7 +174,7 @@ bool Create(unsigned nColorBits, unsigned nDepthBits, unsigned nStencilBits) {
     GLUtil::States::LoadDefaults();
 
     log.Write("\n  Reseting texturing info.");
-    // Texture registry reset goes here (UtilGL::Texturing::ResetTexturingInfo).
+    UtilGL::Texturing::ResetTexturingInfo();
 
     if (gl.extensions.GL_ARB_multitexture)
         log.Write("\n  Got %u texture units", static_cast<unsigned>(GetTextureUnitCount()));
@@ -180,7 +183,7 @@ bool Create(unsigned nColorBits, unsigned nDepthBits, unsigned nStencilBits) {
 
     gl.world.SetIdentity();
     gl.view.SetIdentity();
-    // Frame buffer object registry reset goes here (UtilGL::FBO registry reset).
+    ResetFBOs();
 
     log.Write("\n  Releasing dummy window's device context,");
     ReleaseDC(dummy, hdc);
@@ -202,7 +205,7 @@ bool Delete() {
     if (CWindowGL::GetClassData()->openWindows > 0)
         log.Write("\nWARNING - CUtilGL::RenderContext::Delete() called with open windows. Continuing.");
     log.Write("\n\nDeleting active render context.");
-    // Shadow-mapping targets are released here (texture/ShadowMapping), with the context alive.
+    FreeShadowMapping();
     log.Write("\n  Calling wglDeleteContext()");
     const bool deleted = wglDeleteContext(gl.hglrc) != FALSE;
     if (!deleted)

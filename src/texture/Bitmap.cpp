@@ -2,6 +2,7 @@
 #include "texture/Bitmap.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <strings.h>
 
@@ -122,6 +123,24 @@ FIBITMAP* ToUploadableDepth(FIBITMAP* pBitmap)
     return pConverted;
 }
 
+// A damaged header can claim an image of gigabytes that the decoder would allocate and fill
+// from a few bytes. Where the decoder can read the header alone, sizes beyond any texture
+// (16384 x 16384 pixels) are refused before a pixel is decoded; the stream then starts over.
+bool HasPlausibleSize(FREE_IMAGE_FORMAT format, FreeImageIO* pIO, DecodeWatch* pWatch)
+{
+    if (!FreeImage_FIFSupportsNoPixels(format))
+        return true;
+    constexpr uint64_t kMaxPixels = uint64_t(16384) * 16384;
+    const int nStart = pWatch->pInput->Tell();
+    FIBITMAP* pHeader = FreeImage_LoadFromHandle(format, pIO, static_cast<fi_handle>(pWatch), FIF_LOAD_NOPIXELS);
+    if (!pHeader)
+        return false;
+    const uint64_t nPixels = uint64_t(FreeImage_GetWidth(pHeader)) * FreeImage_GetHeight(pHeader);
+    FreeImage_Unload(pHeader);
+    pWatch->bRanOut = false;
+    return nPixels <= kMaxPixels && pWatch->pInput->Seek(nStart, CInput::FromStart);
+}
+
 }  // namespace
 
 bool CBitmap::Load(CInput* pInput, const char* szExtension)
@@ -135,7 +154,9 @@ bool CBitmap::Load(CInput* pInput, const char* szExtension)
     DecodeWatch watch = {pInput, false, false};
     FreeImage_SetOutputMessage(OnFreeImageMessage);
     g_pActiveDecode = &watch;
-    FIBITMAP* pDecoded = FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(&watch), 0);
+    FIBITMAP* pDecoded = nullptr;
+    if (HasPlausibleSize(format, &io, &watch))
+        pDecoded = FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(&watch), 0);
     g_pActiveDecode = nullptr;
 
     if (pDecoded && (watch.bRanOut || watch.bReported)) {

@@ -7,6 +7,9 @@
 // the render target, so that the viewport follows. The field order is shared with plugins.
 #pragma once
 
+// The stand-in first: it defines APIENTRY before GL's header would.
+#include "platform/win32/Win32Types.h"
+
 #include <GL/gl.h>
 
 namespace UtilGL::Texturing {

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// The stand-in first: it defines APIENTRY before GL's header would.
+#include "platform/win32/Win32Types.h"
+
 #include <GL/gl.h>
 
 struct TextureLoadSettings {

@@ -3,6 +3,9 @@
 // texture memory total. Pure functions: no OpenGL call is made here.
 #pragma once
 
+// The stand-in first: it defines APIENTRY before GL's header would.
+#include "platform/win32/Win32Types.h"
+
 #include <GL/gl.h>
 
 namespace UtilGL::Texturing {

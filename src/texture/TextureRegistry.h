@@ -1,6 +1,6 @@
 // TextureRegistry.h: the texturing info of the render context: which image names are loaded
 // under which OpenGL texture, how many texture objects hold each one, what the first loader
-// found, the active texture unit and the texture memory total.
+// found, and the texture memory total.
 //
 // The data live in the process-wide CUtilGL, which plugin libraries share, so textures
 // loaded by the host and by plugins meet in one registry. Every render context creation
@@ -9,6 +9,9 @@
 
 #include <map>
 #include <string>
+
+// The stand-in first: it defines APIENTRY before GL's header would.
+#include "platform/win32/Win32Types.h"
 
 #include <GL/gl.h>
 
@@ -27,7 +30,6 @@ struct TexturingInfo {
     std::map<std::string, GLuint> names;     // byte-exact keys: case and separators matter
     std::map<GLuint, int> counts;            // every registered handle, named or flat
     std::map<GLuint, TextureRecord> records;  // named handles once their first load completed
-    int activeUnit = 0;
     unsigned memoryTotal = 0;                 // bytes uploaded since the last reset; never lowered
 };
 
@@ -56,9 +58,5 @@ void ResetTexturingInfo();
 
 void AddTextureMemory(unsigned nBytes);
 unsigned GetTextureMemoryUsage();
-
-// Texture unit selection; the state cache keys its per-unit states by this unit.
-bool SetActiveTextureUnit(int nUnit);
-int GetActiveTextureUnit();
 
 }  // namespace UtilGL::Texturing

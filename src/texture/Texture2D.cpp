@@ -1,0 +1,297 @@
+// Texture2D.cpp: image and flat textures: decoding, format choice, device limit, mipmaps,
+// anisotropy, compression and the memory each texture accounts for.
+#include "texture/Texture2D.h"
+
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "log/Logger.h"
+#include "texture/Bitmap.h"
+#include "texture/RenderContextData.h"
+#include "texture/TextureFormats.h"
+#include "texture/TextureLimits.h"
+#include "texture/TextureRegistry.h"
+
+namespace UtilGL::Texturing {
+
+namespace {
+
+CompressionSupport GetCompressionSupport()
+{
+    const CGLExtensions& ext = GLExtensionTable();
+    return {ext.GL_ARB_texture_compression != 0, ext.GL_EXT_texture_compression_s3tc != 0};
+}
+
+// Wrap mode of the bound texture.
+void ApplyWrap(bool bRepeat)
+{
+    const GLint mode = bRepeat ? GL_REPEAT : (GLExtensionTable().OpenGL12 ? GL_CLAMP_TO_EDGE : GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
+}
+
+void ApplyAnisotropy(const TextureLoadSettings& settings)
+{
+    if (!settings.anisotropic || !GLExtensionTable().GL_EXT_texture_filter_anisotropic)
+        return;
+    GLfloat fMaximum = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &fMaximum);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, fMaximum);
+}
+
+GLint LevelParameter(GLint nLevel, GLenum name)
+{
+    GLint value = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, nLevel, name, &value);
+    return value;
+}
+
+// Bytes of the bound texture's levels as the driver stored them; a level it did not
+// compress counts at its uncompressed size.
+unsigned CompressedLevelsSize(int nBPP, unsigned nLevels)
+{
+    unsigned nSum = 0;
+    for (unsigned nLevel = 0; nLevel < nLevels; ++nLevel) {
+        const GLint level = static_cast<GLint>(nLevel);
+        if (LevelParameter(level, GL_TEXTURE_COMPRESSED_ARB) == 1) {
+            nSum += static_cast<unsigned>(LevelParameter(level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE_ARB));
+        } else {
+            CLogger::Instance().Write("\n  Failed to compress level %u.", nLevel);
+            nSum += UncompressedSize(nBPP, LevelParameter(level, GL_TEXTURE_WIDTH), LevelParameter(level, GL_TEXTURE_HEIGHT),
+                                     false);
+        }
+    }
+    return nSum;
+}
+
+unsigned char ColorByte(float fComponent)
+{
+    return static_cast<unsigned char>(std::clamp(fComponent, 0.0f, 1.0f) * 255.0f);
+}
+
+}  // namespace
+
+bool CTexture2D::Load(CInput* pInput, const char* szName, const char* szExtension, bool bRepeat,
+                      const TextureLoadSettings* pSettings)
+{
+    if (m_handle != 0)
+        Free();
+    const TextureLoadSettings defaults;
+    const TextureLoadSettings& settings = pSettings ? *pSettings : defaults;
+    const int nBPP = EffectiveBPP(settings.bpp);
+    const char* szTextureName = szName ? szName : "";
+    CLogger& log = CLogger::Instance();
+
+    log.Write("\nLoading texture. Name = %s:", szTextureName);
+    GLuint handle = 0;
+    if (!AcquireTexture(szTextureName, &handle)) {
+        log.Write("\nSkipping, already loaded.");
+        m_handle = handle;
+        if (const TextureRecord* pRecord = FindRecord(handle)) {
+            m_width = pRecord->width;
+            m_height = pRecord->height;
+            m_flat = pRecord->flat;
+            m_hasAlpha = pRecord->hasAlpha;
+        }
+        return true;
+    }
+    log.Write("\n  OpenGL texture handle %u.", handle);
+    if (handle == 0) {
+        log.Write("ERROR - CTexture2D::Load():\nUnable to generate new opengl texture handle.");
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, handle);
+
+    log.Write("\n  Loading bitmap:");
+    CBitmap bitmap;
+    PixelLayout layout = {};
+    if (!bitmap.Load(pInput, szExtension) || !GetPixelLayout(bitmap.GetBPP(), &layout)) {
+        log.Write("ERROR - CTexture2D::Load():\nError loading texture %s", szTextureName);
+        ReleaseTexture(handle);
+        return false;
+    }
+    const int nImageWidth = static_cast<int>(bitmap.GetWidth());
+    const int nImageHeight = static_cast<int>(bitmap.GetHeight());
+    log.Write(" OK, %ux%ux%ubpp, pitch=%u", bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetBPP(), bitmap.GetPitch());
+
+    const InternalFormat internal = ChooseInternalFormat(nBPP, layout.hasAlpha, settings.compress, GetCompressionSupport());
+
+    // Straight from the decoder's memory when the image fits; a copy only to shrink it.
+    const int nLimit = GetMaxTextureSize();
+    int nUploadWidth = nImageWidth;
+    int nUploadHeight = nImageHeight;
+    const void* pPixels = bitmap.GetBits();
+    std::unique_ptr<unsigned char[]> resized;
+    if (nImageWidth > nLimit || nImageHeight > nLimit) {
+        nUploadWidth = std::min(nImageWidth, nLimit);
+        nUploadHeight = std::min(nImageHeight, nLimit);
+        log.Write("\n  Resizing to %ux%u due to device limits.", nUploadWidth, nUploadHeight);
+        resized.reset(new (std::nothrow) unsigned char[static_cast<size_t>(nUploadWidth) * nUploadHeight * 4]);
+        if (!resized) {
+            log.Write("ERROR - CTexture2D::Load():\nOut of system memory while loading texture %s", szTextureName);
+            bitmap.Unload();
+            ReleaseTexture(handle);
+            return false;
+        }
+        gluScaleImage(layout.format, nImageWidth, nImageHeight, layout.type, bitmap.GetBits(), nUploadWidth,
+                      nUploadHeight, layout.type, resized.get());
+        pPixels = resized.get();
+    }
+
+    const bool bMipmaps = settings.filter != 0 && settings.filter != 1;
+    const unsigned nLevels = bMipmaps ? CountMipmapLevels(nUploadWidth, nUploadHeight) : 1;
+
+    log.Write("\n  Setting up parameters.");
+    ApplyWrap(bRepeat);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    log.Write("\n  Uploading and setting up.");
+    if (bMipmaps) {
+        log.Write(" Computing %u mipmap levels.", nLevels);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, internal.format, nUploadWidth, nUploadHeight, layout.format, layout.type,
+                          pPixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        if (settings.filter == 2)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        else if (settings.filter == 3)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        log.Write(" No mipmaps.");
+        glTexImage2D(GL_TEXTURE_2D, 0, internal.format, nUploadWidth, nUploadHeight, 0, layout.format, layout.type,
+                     pPixels);
+        const GLint filter = settings.filter == 0 ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+    ApplyAnisotropy(settings);
+
+    bitmap.Unload();
+    resized.reset();
+
+    m_handle = handle;
+    m_width = LevelParameter(0, GL_TEXTURE_WIDTH);
+    m_height = LevelParameter(0, GL_TEXTURE_HEIGHT);
+    m_flat = false;
+    m_hasAlpha = layout.hasAlpha;
+
+    const unsigned nSize = UncompressedSize(nBPP, m_width, m_height, bMipmaps);
+    if (internal.compressed) {
+        const unsigned nCompressed = CompressedLevelsSize(nBPP, nLevels);
+        AddTextureMemory(nCompressed);
+        log.Write("\n  Using texture compression (downsized to %u%%)", CompressionPercent(nCompressed, nSize));
+    } else {
+        log.Write("\n  No compression.");
+        AddTextureMemory(nSize);
+    }
+    RecordFirstLoader(handle, {m_width, m_height, m_flat, m_hasAlpha});
+
+    log.Write("\nTexture loaded succesfully.");
+    return true;
+}
+
+bool CTexture2D::LoadFlat(int nWidth, int nHeight, const float* pColor, bool bRepeat, bool bAlpha,
+                          const TextureLoadSettings* pSettings)
+{
+    const TextureLoadSettings defaults;
+    const TextureLoadSettings& settings = pSettings ? *pSettings : defaults;
+    const int nBPP = EffectiveBPP(settings.bpp);
+    CLogger& log = CLogger::Instance();
+    log.Write("\nCreating empty %dx%dx%dbpp texture:", nWidth, nHeight, settings.bpp);
+
+    const int nLimit = GetMaxTextureSize();
+    if (nWidth > nLimit) {
+        log.Write("\n  Card doesn't support %u width textures. Setting width to %u.", nWidth, nLimit);
+        nWidth = nLimit;
+    }
+    if (nHeight > nLimit) {
+        log.Write("\n  Card doesn't support %u height textures. Setting height to %u.", nHeight, nLimit);
+        nHeight = nLimit;
+    }
+
+    const size_t nPixels = (nWidth > 0 && nHeight > 0) ? static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) : 0;
+    std::unique_ptr<unsigned char[]> pixels(nPixels ? new (std::nothrow) unsigned char[nPixels * 4] : nullptr);
+    if (!pixels) {
+        log.Write("ERROR - CTexture2D::LoadFlat():\nOut of system memory while loading flat texture");
+        return false;
+    }
+    const unsigned char rgba[4] = {ColorByte(pColor[0]), ColorByte(pColor[1]), ColorByte(pColor[2]), ColorByte(pColor[3])};
+    for (size_t i = 0; i < nPixels; ++i)
+        std::copy(rgba, rgba + 4, pixels.get() + i * 4);
+
+    const InternalFormat internal = ChooseInternalFormat(nBPP, bAlpha, settings.compress, GetCompressionSupport());
+
+    GLuint handle = 0;
+    glGenTextures(1, &handle);
+    if (handle == 0) {
+        log.Write("ERROR - CTexture2D::LoadFlat():\nUnable to generate new opengl texture handle.");
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, handle);
+    log.Write("\n Setting up parameters.");
+    if (settings.filter == 0 || (settings.filter >= 1 && settings.filter <= 3)) {
+        const GLint filter = settings.filter == 0 ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+    ApplyAnisotropy(settings);
+
+    log.Write("\n  Uploading.");
+    glTexImage2D(GL_TEXTURE_2D, 0, internal.format, nWidth, nHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
+    pixels.reset();
+
+    m_handle = handle;
+    m_width = nWidth;
+    m_height = nHeight;
+    m_flat = true;
+    SetWrap(bRepeat);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    if (internal.compressed && LevelParameter(0, GL_TEXTURE_COMPRESSED_ARB) == 1)
+        AddTextureMemory(static_cast<unsigned>(LevelParameter(0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE_ARB)));
+    else
+        AddTextureMemory(UncompressedSize(nBPP, nWidth, nHeight, false));
+
+    RegisterFlatTexture(handle);
+    return true;
+}
+
+bool CTexture2D::SetWrap(bool bRepeat)
+{
+    Bind();
+    ApplyWrap(bRepeat);
+    return true;
+}
+
+bool CTexture2D::Free()
+{
+    if (m_handle == 0)
+        return true;
+    bool bResult = true;
+    if (m_flat) {
+        glDeleteTextures(1, &m_handle);
+        UnregisterFlatTexture(m_handle);
+    } else {
+        bResult = ReleaseTexture(m_handle);
+    }
+    m_handle = 0;
+    m_width = 0;
+    m_height = 0;
+    m_flat = false;
+    return bResult;
+}
+
+bool CTexture2D::AddRef()
+{
+    return AddTextureRef(m_handle);
+}
+
+bool CTexture2D::Release()
+{
+    return ReleaseTexture(m_handle);
+}
+
+}  // namespace UtilGL::Texturing

@@ -1,0 +1,162 @@
+// Decoding through FreeImage over a stream: every format by extension, the row order, the
+// bit depths that are converted, and damaged or mislabelled files.
+#include "texture/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include "ImageFiles.h"
+#include "io/InputMemory.h"
+
+namespace {
+
+// Red over blue: the top half red, the bottom half blue.
+const char kRedOverBlue[] = "-size 64x24 xc:red -size 64x24 xc:blue -append";
+
+struct DecodeCase {
+    const char* file;
+    const char* arguments;
+    const char* prefix;
+    const char* extension;
+    unsigned bpp;
+};
+
+class BitmapDecoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(BitmapDecoding, DecodesBottomRowFirstWithAlignedPitch)
+{
+    const DecodeCase& c = GetParam();
+    ImageFiles files;
+    const std::string path = std::string(c.extension) == "tga" ? files.WriteRedOverBlueTarga(c.file, 64, 48)
+                                                                : files.Convert(c.arguments, c.file, c.prefix);
+    const std::vector<unsigned char> bytes = ImageFiles::Read(path);
+    CInputMemory input;
+    ASSERT_TRUE(input.Open(bytes.data(), static_cast<int>(bytes.size())));
+
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.Load(&input, c.extension));
+    EXPECT_EQ(bitmap.GetBPP(), c.bpp);
+    EXPECT_EQ(bitmap.GetWidth(), 64u);
+    EXPECT_EQ(bitmap.GetHeight(), 48u);
+    EXPECT_EQ(bitmap.GetPitch(), (64u * c.bpp / 8 + 3) / 4 * 4);
+    if (c.bpp >= 24) {
+        // The first row in memory is the bottom one, in blue-green-red order.
+        const unsigned char* pFirst = bitmap.GetBits();
+        EXPECT_GT(pFirst[0], 200) << "blue";
+        EXPECT_LT(pFirst[2], 50) << "red";
+        const unsigned char* pLast = bitmap.GetBits() + bitmap.GetPitch() * 47;
+        EXPECT_LT(pLast[0], 50) << "blue";
+        EXPECT_GT(pLast[2], 200) << "red";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, BitmapDecoding,
+    ::testing::Values(DecodeCase{"rgba.png", "-size 64x24 xc:red -size 64x24 xc:blue -append -alpha on", "PNG32:", "png", 32},
+                      DecodeCase{"rgb.jpg", kRedOverBlue, "", "jpg", 24},
+                      DecodeCase{"UPPER.JPG", kRedOverBlue, "", "JPG", 24},
+                      DecodeCase{"rgb.jpeg", kRedOverBlue, "", "jpeg", 24},
+                      DecodeCase{"rgb.tga", kRedOverBlue, "", "tga", 24},
+                      DecodeCase{"rgb.tif", "-size 64x24 xc:red -size 64x24 xc:blue -append -depth 8", "", "tif", 24},
+                      DecodeCase{"rgb.tiff", "-size 64x24 xc:red -size 64x24 xc:blue -append -depth 8", "", "TiFf", 24},
+                      DecodeCase{"palette.bmp", "-size 64x48 gradient:red-blue -colors 200 -type Palette -compress none", "BMP3:", "bmp", 8}));
+
+// Depths the upload has no format for are converted by FreeImage.
+INSTANTIATE_TEST_SUITE_P(
+    ConvertedDepths, BitmapDecoding,
+    ::testing::Values(DecodeCase{"two-colour.bmp", kRedOverBlue, "BMP3:", "bmp", 24},  // 1 bit a pixel
+                      DecodeCase{"sixteen-colour.bmp", "-size 64x24 xc:red -size 64x24 xc:blue -append -colors 16 -type Palette -depth 4", "BMP3:", "bmp", 24},
+                      DecodeCase{"deep.png", "-size 64x24 xc:red -size 64x24 xc:blue -append -depth 16", "PNG48:", "png", 24},
+                      DecodeCase{"deep-alpha.png", "-size 64x24 xc:red -size 64x24 xc:blue -append -alpha on -depth 16", "PNG64:", "png", 32},
+                      DecodeCase{"deep.tif", "-size 64x24 xc:red -size 64x24 xc:blue -append -depth 16", "", "tif", 24},
+                      DecodeCase{"grey16.png", "-size 64x48 gradient:white-black -colorspace gray -depth 16", "", "png", 8}));
+
+TEST(BitmapDecoding, FiveFiveFiveColourBecomesFiveSixFive)
+{
+    // A 2 x 1 BMP of 16 bits without bit fields is 5-5-5: pure red and pure green.
+    std::vector<unsigned char> bmp = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                                      40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 16, 0, 0, 0, 0, 0,
+                                      8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0x00, 0x7C, 0xE0, 0x03, 0, 0, 0, 0};
+    CInputMemory input;
+    ASSERT_TRUE(input.Open(bmp.data(), static_cast<int>(bmp.size())));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.Load(&input, "bmp"));
+    ASSERT_EQ(bitmap.GetBPP(), 16u);
+    const auto* pPixels = reinterpret_cast<const uint16_t*>(bitmap.GetBits());
+    EXPECT_EQ(pPixels[0], 0xF800) << "red in the top five bits";
+    EXPECT_EQ(pPixels[1], 0x07E0) << "green in the middle six";
+}
+
+struct BadCase {
+    const char* file;
+    const char* prefix;
+    const char* extension;
+    Damage damage;
+};
+
+class BitmapBadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BitmapBadInput, FailsAndHoldsNothing)
+{
+    const BadCase& c = GetParam();
+    ImageFiles files;
+    const std::vector<unsigned char> bytes =
+        Damaged(ImageFiles::Read(files.Convert("-size 64x48 gradient:red-blue -depth 8", c.file, c.prefix)), c.damage);
+    CInputMemory input;
+    ASSERT_TRUE(input.Open(bytes.data(), static_cast<int>(bytes.size())));
+    CBitmap bitmap;
+    EXPECT_FALSE(bitmap.Load(&input, c.extension));
+    EXPECT_EQ(bitmap.GetBits(), nullptr);
+    EXPECT_EQ(bitmap.GetWidth(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, BitmapBadInput,
+    ::testing::Values(BadCase{"a.png", "PNG32:", "png", Damage::Truncated}, BadCase{"a.jpg", "", "jpg", Damage::Truncated},
+                      BadCase{"a.bmp", "BMP3:", "bmp", Damage::Truncated}, BadCase{"a.tga", "", "tga", Damage::Truncated},
+                      BadCase{"a.tif", "", "tif", Damage::Truncated},
+                      BadCase{"b.png", "PNG32:", "png", Damage::HeaderOverwritten},
+                      BadCase{"b.jpg", "", "jpg", Damage::HeaderOverwritten},
+                      BadCase{"b.bmp", "BMP3:", "bmp", Damage::HeaderOverwritten},
+                      BadCase{"b.tga", "", "tga", Damage::HeaderOverwritten},
+                      BadCase{"b.tif", "", "tif", Damage::HeaderOverwritten},
+                      BadCase{"c.png", "PNG32:", "png", Damage::DataScrambled},
+                      BadCase{"c.jpg", "", "jpg", Damage::DataScrambled}));
+
+struct MislabelCase {
+    const char* file;
+    const char* prefix;
+    const char* extension;
+};
+
+class BitmapMislabelled : public ::testing::TestWithParam<MislabelCase> {};
+
+TEST_P(BitmapMislabelled, ExtensionThatLiesFailsCleanly)
+{
+    const MislabelCase& c = GetParam();
+    ImageFiles files;
+    const std::vector<unsigned char> bytes = ImageFiles::Read(files.Convert("-size 64x48 gradient:red-blue -depth 8", c.file, c.prefix));
+    CInputMemory input;
+    ASSERT_TRUE(input.Open(bytes.data(), static_cast<int>(bytes.size())));
+    CBitmap bitmap;
+    EXPECT_FALSE(bitmap.Load(&input, c.extension));
+    EXPECT_EQ(bitmap.GetBits(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, BitmapMislabelled,
+    ::testing::Values(MislabelCase{"png-as.jpg", "PNG:", "jpg"}, MislabelCase{"jpg-as.png", "JPG:", "png"},
+                      MislabelCase{"png-as.bmp", "PNG:", "bmp"}, MislabelCase{"png-as.tga", "PNG:", "tga"},
+                      MislabelCase{"jpg-as.tif", "JPG:", "tif"}, MislabelCase{"an.gif", "GIF:", "gif"},
+                      MislabelCase{"no-extension", "PNG:", ""}));
+
+TEST(BitmapDecoding, EmptyStreamFails)
+{
+    const unsigned char nothing[1] = {0};
+    CInputMemory input;
+    ASSERT_TRUE(input.Open(nothing, 0));
+    CBitmap bitmap;
+    EXPECT_FALSE(bitmap.Load(&input, "png"));
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// LogCapture.h: the process log written to a temporary file for the length of a test, and
+// read back as text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "log/Logger.h"
+
+class LogCapture {
+public:
+    LogCapture()
+    {
+        char pattern[] = "/tmp/orbelune-texture-log-XXXXXX";
+        const int fd = mkstemp(pattern);
+        if (fd >= 0)
+            close(fd);
+        m_path = pattern;
+        EXPECT_TRUE(CLogger::Instance().OpenFile(m_path.c_str()));
+    }
+    ~LogCapture()
+    {
+        CLogger::Instance().Close();
+        std::remove(m_path.c_str());
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::string Text() const
+    {
+        std::ifstream in(m_path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
+    size_t Count(const std::string& text) const
+    {
+        const std::string log = Text();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+            ++n;
+        return n;
+    }
+    // Forget what was written so far.
+    void Clear() { EXPECT_TRUE(CLogger::Instance().OpenFile(m_path.c_str())); }
+
+private:
+    std::string m_path;
+};
