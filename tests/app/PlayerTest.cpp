@@ -1,0 +1,222 @@
+// The whole player from the command line to the exit code, on the test display with the real
+// driver, in production folders of its own.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "app/PlayerRun.h"
+
+namespace {
+
+std::string TestName()
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+// The screen's size as XRandR reports it.
+std::pair<int, int> ScreenSize()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return {0, 0};
+    }
+    const std::pair<int, int> size{DisplayWidth(display, DefaultScreen(display)),
+                                   DisplayHeight(display, DefaultScreen(display))};
+    XCloseDisplay(display);
+    return size;
+}
+
+Window FindWindowNamed(Display* display, Window root, const char* name)
+{
+    char* title = nullptr;
+    if (XFetchName(display, root, &title) && title != nullptr) {
+        const bool match = std::string(title) == name;
+        XFree(title);
+        if (match) {
+            return root;
+        }
+    }
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            found = FindWindowNamed(display, children[i], name);
+        }
+        XFree(children);
+    }
+    return found;
+}
+
+// Presses Escape in the demo window once the demo is drawing frames (the log says so).
+bool PressEscapeOnceRunning(const CProductionFolder& folder)
+{
+    std::error_code ignored;
+    if (std::filesystem::file_size(folder.Path() + "/log.txt", ignored) == 0 || ignored) {
+        return true;
+    }
+    std::ifstream log(folder.Path() + "/log.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    if (text.find("\nFrame 10,") == std::string::npos) {
+        return true;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    const Window window = FindWindowNamed(display, DefaultRootWindow(display), "Orbelune demo");
+    if (window != 0) {
+        XKeyEvent key{};
+        key.display = display;
+        key.window = window;
+        key.root = DefaultRootWindow(display);
+        key.keycode = XKeysymToKeycode(display, XK_Escape);
+        key.same_screen = True;
+        key.type = KeyPress;
+        XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+        key.type = KeyRelease;
+        XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+        XFlush(display);
+    }
+    XCloseDisplay(display);
+    return window == 0; // keep trying until the window is found
+}
+
+} // namespace
+
+TEST(Player, ACompleteRunFromLooseFilesExitsWithOneAndLogsEveryFrame)
+{
+    CProductionFolder folder(TestName());
+    folder.WriteScript(ShortScript(1.0f, 640, 480));
+    const std::pair<int, int> before = ScreenSize();
+    const PlayerResult run = RunPlayer(folder, {"-log"}, {}, 120);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_EQ(CountOf(run.errors, "Error!: "), 0) << run.errors;
+    ASSERT_TRUE(run.hasLog);
+    EXPECT_NE(run.log.find("Brenvik^Orbelune log."), std::string::npos);
+    EXPECT_NE(run.log.find("\nFrame 0, time "), std::string::npos);
+    EXPECT_NE(run.log.find("\n  -sky\n  -title\nEndframe"), std::string::npos);
+    EXPECT_NE(run.log.find("\n\nTotal texture memory usage: "), std::string::npos);
+    // The closing banner is the last thing in the file.
+    const size_t closed = run.log.rfind("   Log closed on ");
+    ASSERT_NE(closed, std::string::npos);
+    EXPECT_EQ(run.log.find('\n', run.log.find('\n', closed) + 1), run.log.size() - 2);
+    EXPECT_EQ(ScreenSize(), before); // full screen at 640 x 480 during the run, restored after
+}
+
+TEST(Player, WithoutLogOptionNoLogFileIsWritten)
+{
+    CProductionFolder folder(TestName());
+    folder.WriteScript(ShortScript(0.3f, 640, 480));
+    const PlayerResult run = RunPlayer(folder, {"-LOG", "-nodestalpha"}, {}, 120);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_FALSE(run.hasLog);
+}
+
+TEST(Player, DataComeFromDemoDatWhenItExistsAndFromLooseFilesWhenItCannotBeRead)
+{
+    {
+        CProductionFolder folder(TestName() + "_packed");
+        folder.WriteScript(ShortScript(0.3f, 640, 480));
+        folder.PackIntoDemoDat({"demo.txt", "data"});
+        ASSERT_FALSE(std::filesystem::exists(folder.Path() + "/demo.txt"));
+        const PlayerResult run = RunPlayer(folder, {}, {}, 120);
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+    }
+    {
+        // A demo.dat that cannot be opened as a file (here a folder) counts as absent.
+        CProductionFolder folder(TestName() + "_unreadable");
+        folder.WriteScript(ShortScript(0.3f, 640, 480));
+        std::filesystem::create_directory(folder.Path() + "/demo.dat");
+        const PlayerResult run = RunPlayer(folder, {}, {}, 120);
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+    }
+}
+
+TEST(Player, EscapeEndsTheRunInOrderWithExitCodeOne)
+{
+    CProductionFolder folder(TestName());
+    folder.WriteScript(ShortScript(60.0f, 800, 600));
+    const std::pair<int, int> before = ScreenSize();
+    const PlayerResult run = RunPlayer(folder, {"-log"}, {}, 100, PressEscapeOnceRunning);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.log.find("   Log closed on "), std::string::npos);
+    EXPECT_EQ(ScreenSize(), before);
+}
+
+TEST(Player, AnErrorInTheScriptEndsWithExitCodeZeroBeforeAnyWindow)
+{
+    CProductionFolder folder(TestName());
+    folder.WriteScript("#DemoSettings { #DemoLength = 5 }\n#Effect #Name = \"x\" #Class = \"NoSuchClass\" { #Begin = 0 #End = 5 }\n");
+    const PlayerResult run = RunPlayer(folder, {"-log"}, {}, 60);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(CountOf(run.errors, "Error!: "), 1) << run.errors;
+    EXPECT_EQ(run.log.find("\nFrame "), std::string::npos);
+    EXPECT_EQ(run.log.find("Total texture memory"), std::string::npos); // nothing was loaded
+}
+
+TEST(Player, BadScriptsEndWithOneClearMessage)
+{
+    std::mt19937 noise(7);
+    std::string binary(4096, '\0');
+    for (char& c : binary) {
+        c = static_cast<char>(noise());
+    }
+    std::string big(50u << 20, '\0');
+    for (size_t i = 0; i < big.size(); i += 4) {
+        const uint32_t value = noise();
+        big.replace(i, 4, reinterpret_cast<const char*>(&value), 4);
+    }
+    struct Case {
+        const char* what;
+        const std::string* script;
+    };
+    const std::string empty;
+    for (const Case& c : {Case{"empty", &empty}, Case{"binary", &binary}, Case{"50 MB of noise", &big}}) {
+        CProductionFolder folder(TestName());
+        folder.WriteScript(*c.script);
+        const PlayerResult run = RunPlayer(folder, {}, {}, 240);
+        EXPECT_EQ(run.exitCode, 0) << c.what;
+        EXPECT_EQ(CountOf(run.errors, "Error!: "), 1) << c.what << ": " << run.errors.substr(0, 2000);
+    }
+}
+
+TEST(Player, DriverChecksStopTheRunWithTheirMessage)
+{
+    struct Case {
+        std::string environment;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"MESA_GL_VERSION_OVERRIDE=1.3", "Error!: No OpenGL 1.4 compatible driver found.\nPlease install new drivers.\n"},
+        {"MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_cube_map", "Error!: No ARB_texture_cube_map extension found\n"},
+        {"MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_program", "Error!: No ARB_vertex_program extension found\n"},
+        {"MESA_EXTENSION_OVERRIDE=-GL_ARB_fragment_program", "Error!: No ARB_vertex_program extension found\n"},
+    };
+    for (const Case& c : cases) {
+        CProductionFolder folder(TestName());
+        folder.WriteScript(ShortScript(0.3f, 640, 480));
+        const PlayerResult run = RunPlayer(folder, {"-log"}, {c.environment}, 60);
+        EXPECT_EQ(run.exitCode, 0) << c.environment;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.environment << ": " << run.errors;
+        EXPECT_EQ(CountOf(run.errors, "Error!: "), 1) << c.environment;
+        EXPECT_EQ(run.log.find("\nFrame "), std::string::npos) << c.environment;
+    }
+}
+
+TEST(Player, WithoutTheShadowExtensionTheDemoStillRuns)
+{
+    // Mesa lowers its version when GL_ARB_shadow goes (1.4 requires it): keep the version up.
+    // The other two shadow-mapping extensions cannot be hidden on Mesa; the rule that needs all
+    // three is covered by the driver-check suite.
+    CProductionFolder folder(TestName());
+    folder.WriteScript(ShortScript(0.3f, 640, 480));
+    const PlayerResult run =
+        RunPlayer(folder, {}, {"MESA_GL_VERSION_OVERRIDE=2.1", "MESA_EXTENSION_OVERRIDE=-GL_ARB_shadow"}, 60);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_EQ(CountOf(run.errors, "Error!: "), 0) << run.errors;
+}
