@@ -116,6 +116,8 @@ int InChild(int (*body)(int), int argument, int* pSignal) {
 
 int ScreenWidthInEighths(int) { return GetSystemMetrics(SM_CXSCREEN) / 8; }
 
+constexpr int kSwitchFailed = 42;
+
 int SwitchAndLeave(int signalNumber) {
     DEVMODEA mode{};
     mode.dmSize = sizeof(mode);
@@ -123,7 +125,7 @@ int SwitchAndLeave(int signalNumber) {
     mode.dmPelsHeight = 480;
     mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
     if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL || GetSystemMetrics(SM_CXSCREEN) != 640)
-        return 1;
+        return kSwitchFailed;
     if (signalNumber)
         raise(signalNumber);
     return 0;
@@ -136,8 +138,9 @@ TEST(FullscreenExit, LeavingWithoutDestroyRestoresTheMode) {
     ASSERT_NE(original, 640 / 8);
     for (int signalNumber : {0, SIGTERM, SIGSEGV}) {
         const int result = InChild(SwitchAndLeave, signalNumber, &signal);
+        // A sanitizer's crash handler, which still gets the signal, ends with an exit code.
         if (signalNumber)
-            EXPECT_EQ(signal, signalNumber);
+            EXPECT_TRUE(signal == signalNumber || (result != 0 && result != kSwitchFailed)) << signalNumber;
         else
             EXPECT_EQ(result, 0);
         EXPECT_EQ(InChild(ScreenWidthInEighths, 0, &signal), original) << "after signal " << signalNumber;

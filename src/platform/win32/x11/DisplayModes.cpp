@@ -3,7 +3,9 @@
 // exit and on fatal signals.
 #include <csignal>
 #include <cstdlib>
-#include <initializer_list>
+#include <iterator>
+
+#include <signal.h>
 
 #include <X11/extensions/Xrandr.h>
 
@@ -40,12 +42,18 @@ void RestoreOriginalMode() {
     ApplyMode(g_saved.size, g_saved.rate, g_saved.rotation);
 }
 
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGFPE, SIGBUS};
+struct sigaction g_previousActions[std::size(kFatalSignals)];
+
 // Best effort on a crash: the process is going down either way, and a screen left in the
-// demo's mode is worse than an Xlib call outside the rules for signal handlers.
+// demo's mode is worse than an Xlib call outside the rules for signal handlers. Whoever
+// handled the signal before (a debugger's or sanitizer's handler) still gets it.
 void RestoreOnSignal(int signalNumber) {
     RestoreOriginalMode();
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+        if (kFatalSignals[i] == signalNumber)
+            sigaction(signalNumber, &g_previousActions[i], nullptr);
+    raise(signalNumber);
 }
 
 void InstallRestoreHandlers() {
@@ -54,11 +62,11 @@ void InstallRestoreHandlers() {
         return;
     installed = true;
     std::atexit(RestoreOriginalMode);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGFPE, SIGBUS}) {
-        void (*previous)(int) = std::signal(signalNumber, RestoreOnSignal);
-        if (previous != SIG_DFL && previous != SIG_ERR)
-            std::signal(signalNumber, previous); // someone else handles it: leave theirs
-    }
+    struct sigaction action {};
+    action.sa_handler = RestoreOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+        sigaction(kFatalSignals[i], &action, &g_previousActions[i]);
 }
 
 bool RateOffered(XRRScreenConfiguration* config, SizeID size, short rate) {
