@@ -95,6 +95,7 @@ BOOL OnChannel(Operation operation)
 
 // ---- Device
 
+// The window only matters to output that follows the focus; SDL's device needs none.
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win)
 {
     Device& state = TheDevice();

@@ -57,6 +57,19 @@ protected:
         return true;
     }
 
+    // Waits until the channel has played the given time (the device may run slow on a busy
+    // machine; what it plays is counted in frames all the same).
+    static bool WaitUntilPlayed(DWORD channel, double seconds, double timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+        while (BASS_ChannelBytes2Seconds(channel, BASS_ChannelGetPosition(channel)) < seconds) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
     // Seconds from the first to the last frame louder than the threshold.
     static double AudibleSeconds(const std::vector<int16_t>& samples, int threshold = 300)
     {
@@ -99,7 +112,8 @@ TEST_F(DiskDevice, MidiFilePlaysThroughTheSoundfont)
     const HMUSIC music = BASS_MusicLoad(TRUE, midi.data(), 0, static_cast<DWORD>(midi.size()), 0);
     ASSERT_NE(0u, music) << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_MusicPlay(music));
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    EXPECT_TRUE(WaitUntilPlayed(music, 0.9, 5.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const double audible = AudibleSeconds(Finish());
     EXPECT_GT(audible, 0.4);
     EXPECT_LT(audible, 1.0);
@@ -135,16 +149,17 @@ TEST_F(DiskDevice, SpectrumPeaksAtTheSineFrequency)
     const HSTREAM stream = BASS_StreamCreateFile(TRUE, wav.data(), 0, static_cast<DWORD>(wav.size()), 0);
     ASSERT_NE(0u, stream);
     ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, BASS_SAMPLE_LOOP));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(WaitUntilPlayed(stream, 0.3, 5.0));
     float bins[512];
     EXPECT_EQ(DWORD(1024 * 4), BASS_ChannelGetData(stream, bins, BASS_DATA_FFT1024));
     const int peak = static_cast<int>(std::max_element(bins, bins + 512) - bins);
     EXPECT_EQ(static_cast<int>(std::lround(1000.0 * 1024 / kRate)), peak);
     EXPECT_GT(bins[peak], 0.05f);
     EXPECT_LT(bins[200], bins[peak] / 100);
-    // Looping: still playing after its one second.
+    // Looping: still playing after its one second, and the position starts again.
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     EXPECT_EQ(BASS_ACTIVE_PLAYING, BASS_ChannelIsActive(stream));
+    EXPECT_LT(BASS_ChannelGetPosition(stream), BASS_StreamGetLength(stream));
 }
 
 TEST_F(DiskDevice, ChannelStatesVolumesAndTheirErrors)
