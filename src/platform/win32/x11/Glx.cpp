@@ -303,7 +303,7 @@ bool MakeCurrent(DeviceContext* draw, DeviceContext* read, ContextRecord* contex
     else
         done = glXMakeContextCurrent(display, draw->window->xid, read->window->xid, context->context);
     XSync(display, False);
-    if (!done || HadXError()) {
+    if (HadXError() || !done) {
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return false;
     }
@@ -465,7 +465,7 @@ HGLRC wglCreateContext(HDC hdc) {
     ClearXError();
     GLXContext context = glXCreateNewContext(display, f->config, GLX_RGBA_TYPE, nullptr, True);
     XSync(display, False);
-    if (!context || HadXError()) {
+    if (HadXError() || !context) {
         if (context)
             glXDestroyContext(display, context);
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);

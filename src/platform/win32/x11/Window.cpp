@@ -105,7 +105,7 @@ bool CreateXWindow(WindowRecord* record, Visual* visual, int depth) {
                                visual ? depth : CopyFromParent, InputOutput,
                                visual ? visual : CopyFromParent, mask, &attributes);
     XSync(display, False);
-    if (xid == None || HadXError()) {
+    if (HadXError() || xid == None) {
         if (colormap != None)
             XFreeColormap(display, colormap);
         return false;

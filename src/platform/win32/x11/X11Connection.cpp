@@ -83,8 +83,20 @@ void CurrentScreenSize(int& width, int& height) {
     XRRFreeScreenConfigInfo(config);
 }
 
-void ClearXError() { g_hadXError = false; }
+// The handler is set again around each checked request: GTK, which opens a connection of
+// its own for message boxes, installs its handler for the whole process.
+XErrorHandler g_previousHandler = nullptr;
 
-bool HadXError() { return g_hadXError; }
+void ClearXError() {
+    g_hadXError = false;
+    g_previousHandler = XSetErrorHandler(RecordXError);
+}
+
+bool HadXError() {
+    if (g_previousHandler && g_previousHandler != RecordXError)
+        XSetErrorHandler(g_previousHandler);
+    g_previousHandler = nullptr;
+    return g_hadXError;
+}
 
 } // namespace orb::x11

@@ -27,7 +27,8 @@ const Atoms& GetAtoms();
 // The screen size as the last display-mode switch left it (Xlib's cached size lags behind).
 void CurrentScreenSize(int& width, int& height);
 
-// X errors are recorded instead of ending the process: clear, do the request, XSync, test.
+// X errors are recorded instead of ending the process: ClearXError, the request, XSync,
+// HadXError (which also gives the error handler back to whoever had it).
 void ClearXError();
 bool HadXError();
 
