@@ -68,6 +68,24 @@ unsigned CompressedLevelsSize(int nBPP, unsigned nLevels)
     return nSum;
 }
 
+// The decoder's rows are 4-byte aligned, which is what OpenGL assumes by default; a plugin
+// that changed the pixel store for its own uploads must not skew them. Restored on leaving.
+class DefaultPixelStore {
+public:
+    DefaultPixelStore()
+    {
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        for (GLenum name : {GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS, GL_PACK_ROW_LENGTH,
+                            GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS})
+            glPixelStorei(name, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    }
+    ~DefaultPixelStore() { glPopClientAttrib(); }
+    DefaultPixelStore(const DefaultPixelStore&) = delete;
+    DefaultPixelStore& operator=(const DefaultPixelStore&) = delete;
+};
+
 unsigned char ColorByte(float fComponent)
 {
     return static_cast<unsigned char>(std::clamp(fComponent, 0.0f, 1.0f) * 255.0f);
@@ -121,6 +139,7 @@ bool CTexture2D::Load(CInput* pInput, const char* szName, const char* szExtensio
     const InternalFormat internal = ChooseInternalFormat(nBPP, layout.hasAlpha, settings.compress, GetCompressionSupport());
 
     // Straight from the decoder's memory when the image fits; a copy only to shrink it.
+    const DefaultPixelStore pixelStore;
     const int nLimit = GetMaxTextureSize();
     int nUploadWidth = nImageWidth;
     int nUploadHeight = nImageHeight;
@@ -240,6 +259,7 @@ bool CTexture2D::LoadFlat(int nWidth, int nHeight, const float* pColor, bool bRe
     ApplyAnisotropy(settings);
 
     log.Write("\n  Uploading.");
+    const DefaultPixelStore pixelStore;
     glTexImage2D(GL_TEXTURE_2D, 0, internal.format, nWidth, nHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
     pixels.reset();
 

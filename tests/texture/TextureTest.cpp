@@ -135,6 +135,26 @@ TEST_F(TextureTest, PaletteBitmapGoesUpAsItsIndices)
     }
 }
 
+TEST_F(TextureTest, PixelStoreLeftByOthersDoesNotSkewTheRows)
+{
+    // 33 pixels of 24 bits make rows of 99 bytes, padded to 100 by the decoder.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    CTexture2D texture;
+    ASSERT_TRUE(LoadFile(&texture, m_files.Convert("-size 33x4 xc:red -size 33x4 xc:blue -append -depth 8", "odd.jpg"), "odd.jpg", "jpg",
+                         &m_noMipmaps));
+    GLint unpack = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    EXPECT_EQ(unpack, 1) << "restored";
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const std::vector<unsigned char> rgba = ReadBack(texture.GetHandle(), GL_RGBA, 4);
+    for (int y = 0; y < 8; ++y) {
+        const unsigned char* pRowEnd = &rgba[(static_cast<size_t>(y) * 33 + 32) * 4];
+        EXPECT_GT(y < 4 ? pRowEnd[2] : pRowEnd[0], 200) << "row " << y;
+    }
+}
+
 TEST_F(TextureTest, LogsEachStepOfALoad)
 {
     CTexture2D texture;
