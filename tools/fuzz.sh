@@ -28,8 +28,11 @@ mkdir -p "$corpus" "$crashes"
 # Seeds: the shared fixtures of the target's format, when the shared folder is there.
 # The rar target reads a leading control byte (see tests/fuzz/RarFuzz.cpp): its seeds get a zero one.
 prefix=
+# The demo_script target starts from the sample production's script and the scripts of
+# tests/fuzz/seeds/demo_script.
 case "$target" in
   rar) seeds=../shared/fixtures/rar; prefix='\0' ;;
+  demo_script) seeds=tests/fuzz/seeds/demo_script; cp samples/demo.txt "$corpus/seed-sample-demo.txt" ;;
   *) seeds=../shared/fixtures/${target} ;;
 esac
 if [ -d "$seeds" ]; then
