@@ -274,6 +274,35 @@ TEST_F(TextureTest, MipmapsForFilterTwo)
     EXPECT_EQ(lastWidth, 1);
 }
 
+TEST_F(TextureTest, FilterAndAnisotropySettingsGiveTheirParameters)
+{
+    ASSERT_TRUE(GLExtensionTable().GL_EXT_texture_filter_anisotropic);
+    GLfloat fMaximum = 0;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &fMaximum);
+    struct Case { int filter; bool anisotropic; GLint minFilter, magFilter; GLfloat anisotropy; };
+    const Case cases[] = {
+        {0, false, GL_NEAREST, GL_NEAREST, 1.0f},
+        {1, true, GL_LINEAR, GL_LINEAR, fMaximum},
+        {2, false, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, 1.0f},
+        {3, true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, fMaximum},
+        {7, false, GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR, 1.0f},  // mipmaps, minification left as OpenGL has it
+    };
+    const std::string path = m_files.Convert(kRedOverBlue, "a.jpg");
+    for (const Case& c : cases) {
+        const TextureLoadSettings settings{32, c.filter, c.anisotropic, false};
+        CTexture2D texture;
+        ASSERT_TRUE(LoadFile(&texture, path, "a.jpg", "jpg", &settings)) << c.filter;
+        GLint minFilter = 0, magFilter = 0;
+        GLfloat anisotropy = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+        EXPECT_EQ(minFilter, c.minFilter) << "filter " << c.filter;
+        EXPECT_EQ(magFilter, c.magFilter) << "filter " << c.filter;
+        EXPECT_EQ(anisotropy, c.anisotropy) << "filter " << c.filter;
+    }
+}
+
 TEST_F(TextureTest, SixteenBitSettingsWithAlphaGiveRGBA4)
 {
     const TextureLoadSettings sixteen{16, 0, false, false};
