@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -287,6 +293,34 @@ TEST_F(PluginManagerTest, TheManagersDestructorShutsDownUnlessOverridden)
     EXPECT_TRUE(TakeRecord().empty());
     EXPECT_EQ(&CPluginManager::Instance(), &CPluginManager::Instance());
     EXPECT_NE(&CPluginManager::Instance(), &host);
+}
+
+// At process exit the manager closes and unloads every library while the log is still
+// open: the shutdown lines come before the log's closing banner.
+TEST(PluginManagerAtExit, ClosesTheLibrariesBeforeTheLogCloses)
+{
+    const std::string strPath = testing::TempDir() + "orbelune-exit-log.txt";
+    std::remove(strPath.c_str());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CPluginManager::Instance().LoadPlugins("testplugins");
+        CLogger::Instance().Open(strPath.c_str());
+        CLogger::Instance().Write("\nopened after the manager");
+        std::exit(0);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(child, &nStatus, 0), child);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    std::ifstream file(strPath);
+    const std::string strLog((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t nShutdown = strLog.find("\nShutting down plugin manager: ");
+    const size_t nClosed = strLog.find("Log closed on");
+    ASSERT_NE(nShutdown, std::string::npos);
+    ASSERT_NE(nClosed, std::string::npos);
+    EXPECT_LT(nShutdown, nClosed);
+    EXPECT_NE(strLog.find("-Freeing dll database: OK"), std::string::npos);
+    std::remove(strPath.c_str());
 }
 
 } // namespace
