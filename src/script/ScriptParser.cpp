@@ -65,15 +65,42 @@ bool EqualsIgnoringCase(const std::string& strText, const char* szWord)
 
 // Numbers read as atoi/atof read them in the "C" locale, whatever locale the process runs
 // in (a comma-decimal desktop must not turn "120.5" into 120).
+#if defined(_WIN32)
+_locale_t NumberLocale()
+{
+    static const _locale_t locale = _create_locale(LC_ALL, "C");
+    return locale;
+}
+long TextToLongC(const char* szText) { return _strtol_l(szText, nullptr, 10, NumberLocale()); }
+double TextToDoubleC(const char* szText) { return _strtod_l(szText, nullptr, NumberLocale()); }
+#else
 locale_t NumberLocale()
 {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     return locale;
 }
+long TextToLongC(const char* szText) { return strtol_l(szText, nullptr, 10, NumberLocale()); }
+double TextToDoubleC(const char* szText) { return strtod_l(szText, nullptr, NumberLocale()); }
+#endif
+
+// The last LF in [pData, pData + nLength), or null.
+const char* FindLastLineFeed(const char* pData, size_t nLength)
+{
+#if defined(__GLIBC__)
+    return static_cast<const char*>(memrchr(pData, '\n', nLength));
+#else
+    for (size_t i = nLength; i > 0; --i) {
+        if (pData[i - 1] == '\n') {
+            return pData + i - 1;
+        }
+    }
+    return nullptr;
+#endif
+}
 
 int TextToInt(const std::string& strText)
 {
-    const long nValue = strtol_l(strText.c_str(), nullptr, 10, NumberLocale());
+    const long nValue = TextToLongC(strText.c_str());
     if (nValue > INT_MAX) {
         return INT_MAX;
     }
@@ -120,7 +147,7 @@ float TextToFloat(const std::string& strText)
             return DoubleToFloat(dValue);
         }
     }
-    return DoubleToFloat(strtod_l(strText.c_str(), nullptr, NumberLocale()));
+    return DoubleToFloat(TextToDoubleC(strText.c_str()));
 }
 
 // The text read straight from the stream, one virtual call per character: what a stream
@@ -288,7 +315,7 @@ void GoToLineStartIn(Text& text)
     text.SeekTo(0);
 }
 
-// The same on the copy, with the backward scan done by memrchr.
+// The same on the copy, with the backward scan done at memory speed.
 void GoToLineStartIn(CopiedText& text)
 {
     const int nCursor = text.Tell();
@@ -305,8 +332,8 @@ void GoToLineStartIn(CopiedText& text)
         }
         nScanFrom = nCursor - 2;
     }
-    const void* pLineFeed = memrchr(pData, '\n', static_cast<size_t>(nScanFrom) + 1);
-    text.SeekTo(pLineFeed ? static_cast<int>(static_cast<const char*>(pLineFeed) - pData) + 1 : 0);
+    const char* pLineFeed = FindLastLineFeed(pData, static_cast<size_t>(nScanFrom) + 1);
+    text.SeekTo(pLineFeed ? static_cast<int>(pLineFeed - pData) + 1 : 0);
 }
 
 bool IsValidMode(int nMode)
