@@ -336,6 +336,14 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         if (!record->visible) {
             XMapRaised(display, record->xid);
             WaitForMapState(display, record->xid, MapNotify);
+            // A shown top-level window is the active one, as on Windows: its keys (Escape)
+            // reach it even where no window manager hands out the focus.
+            if (!record->parent) {
+                ClearXError();
+                XSetInputFocus(display, record->xid, RevertToParent, CurrentTime);
+                XSync(display, False);
+                HadXError();
+            }
         }
         record->visible = true;
     }
