@@ -17,12 +17,16 @@ namespace {
 
 constexpr size_t kPrefetchDistance = 32;
 
-inline void PrefetchEffect(const CEffect* pEffect)
+// Frames walk long lists of plugin objects spread over the heap: fetching a few entries
+// ahead keeps the reads overlapped instead of waiting on each in turn.
+constexpr size_t kCommandPrefetchDistance = 4;
+
+inline void Prefetch(const void* pAddress)
 {
 #if defined(__GNUC__)
-    __builtin_prefetch(pEffect);
+    __builtin_prefetch(pAddress);
 #else
-    (void)pEffect;
+    (void)pAddress;
 #endif
 }
 
@@ -59,15 +63,15 @@ void CDemo::CollectActiveEffects(float fTime)
     m_activeEffects.BeginFrame(m_vecEffects.size());
     const size_t nCount = m_vecEffects.size();
     for (size_t i = 0; i < nCount; ++i) {
-        // Every effect's timing is read every frame (an effect may move itself); fetching
-        // a few effects ahead keeps the reads of a long list overlapped.
+        // Every effect's timing is read every frame: an effect may move itself.
         if (i + kPrefetchDistance < nCount) {
-            PrefetchEffect(m_vecEffects[i + kPrefetchDistance]);
+            Prefetch(m_vecEffects[i + kPrefetchDistance]);
         }
         CEffect* pEffect = m_vecEffects[i];
         if (pEffect->GetBeginTime() <= fTime && fTime < pEffect->GetEndTime() &&
             !IsLayerHidden(pEffect->GetLayer())) {
             m_activeEffects.Add(pEffect, pEffect->GetLayer(), static_cast<uint32_t>(i));
+            Prefetch(&pEffect->GetCommands());
         }
     }
     m_activeEffects.SortByLayer();
@@ -85,8 +89,12 @@ void CDemo::ExecuteCommand(CEffect* pEffect, int nCommand)
 
 void CDemo::RunCommands(float fTime, float fLastTime)
 {
-    for (const CActiveEffectLists::Entry& entry : m_activeEffects.Current()) {
-        CEffect* pEffect = entry.pEffect;
+    const std::vector<CActiveEffectLists::Entry>& active = m_activeEffects.Current();
+    for (size_t i = 0; i < active.size(); ++i) {
+        if (i + kCommandPrefetchDistance < active.size()) {
+            Prefetch(active[i + kCommandPrefetchDistance].pEffect->GetCommands().data());
+        }
+        CEffect* pEffect = active[i].pEffect;
         const int nCount = pEffect->GetCommandCount();
         if (nCount == 0) {
             continue;

@@ -44,6 +44,22 @@ public:
         }
     }
 
+    // The default progress bar's last picture (100 percent), down the window's middle
+    // column: white where bright, as runs of equal pixels. The test server's software
+    // renderer swaps by copying, so the back buffer still holds what was shown.
+    void OnLoadEnd() override
+    {
+        unsigned char column[25][4];
+        glReadPixels(GetWidth() / 2, GetHeight() / 2 - 12, 1, 25, GL_RGBA, GL_UNSIGNED_BYTE, column);
+        for (const auto& pixel : column) {
+            const bool bWhite = pixel[0] > 127;
+            if (m_barRuns.empty() || m_barRuns.back() != bWhite) {
+                m_barRuns.push_back(bWhite);
+            }
+        }
+    }
+
+    std::vector<bool> m_barRuns;
     std::vector<float> m_times;
     std::vector<uint32_t> m_frames;
     std::vector<int> m_centreRed;
@@ -126,6 +142,8 @@ TEST_F(DemoRun, PlaysToTheEndFullScreenAndReleasesEverything)
     EXPECT_LE(m_demo.m_times.back(), 0.4f);
     // The effect's white quad covers the window.
     EXPECT_EQ(m_demo.m_centreRed.back(), 255);
+    // The default loading screen: a white frame around a black well holding the full bar.
+    EXPECT_EQ(m_demo.m_barRuns, (std::vector<bool>{false, true, false, true, false, true, false}));
 
     const std::string strLog = m_log.Text();
     const std::vector<std::string> expected = {
@@ -215,6 +233,39 @@ TEST_F(DemoRun, ZeroLengthStillOpensLoadsAndFrees)
     EXPECT_NE(strLog.find("@fx LoadData"), std::string::npos);
     EXPECT_NE(strLog.find("\nDeleting effect fx."), std::string::npos);
     ExpectEverythingReleased();
+}
+
+class CRefusingDemo : public CDemo {
+public:
+    bool OnInit() override { return false; }
+};
+
+TEST_F(DemoRun, RefusedInitFreesTheDemoAndOpensNoWindow)
+{
+    CRefusingDemo demo;
+    ASSERT_TRUE(demo.LoadScript(m_folder.Write("demo.txt", "#DemoSettings { } #Resources { }\n"
+                                                           "#Effect #Name = \"fx\" #Class = \"TraceEffect\" "
+                                                           "{ #Begin = 0 #End = 1 #Layer = 0 }\n"),
+                                ""));
+    EXPECT_FALSE(demo.Run("", nullptr));
+    EXPECT_TRUE(demo.GetEffects().empty());
+    EXPECT_EQ(m_log.Text().find("Creating new CWindowGL window"), std::string::npos);
+    EXPECT_EQ(UtilGL::RenderContext::GetHGLRC(), nullptr);
+}
+
+TEST_F(DemoRun, FailedLoadClosesTheWindowAndKeepsTheObjects)
+{
+    ASSERT_TRUE(m_demo.LoadScript(m_folder.Write("demo.txt", "#DemoSettings { #DemoLength = 5 #Fullscreen = false }\n"
+                                                             "#Resources { #Resource #Name = \"r\" "
+                                                             "#Class = \"FailingResource\" #File = \"bad.png\" }\n"),
+                                  ""));
+    EXPECT_FALSE(m_demo.Run("", nullptr));
+    EXPECT_NE(m_log.Text().find("\nERROR - Error loading resource bad.png"), std::string::npos);
+    EXPECT_TRUE(m_demo.m_times.empty());
+    EXPECT_EQ(m_demo.GetResources().size(), 1u);
+    EXPECT_EQ(CWindowGL::GetClassData()->openWindows, 0);
+    EXPECT_EQ(UtilGL::RenderContext::GetHGLRC(), nullptr);
+    EXPECT_FALSE(CSoundSystem::Instance().IsInitialised());
 }
 
 struct WindowMessageCase {
