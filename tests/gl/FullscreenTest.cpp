@@ -7,6 +7,7 @@
 
 #include "GLTestSupport.h"
 #include "platform/win32/DisplayModes.h"
+#include "platform/win32/x11/WindowRecord.h"
 
 namespace {
 
@@ -49,6 +50,19 @@ TEST_F(FullscreenTest, FullScreenSwitchesTheModeUntilDestroy) {
     EXPECT_NE(log.Text().find("\n  Switching to fullscreen.\n  Hiding cursor.\n  Creating."), std::string::npos);
     EXPECT_TRUE(window.Destroy());
     EXPECT_NE(log.Text().find("\n  Exiting fullscreen mode.\n  Releasing device context."), std::string::npos);
+    ExpectOriginalMode();
+}
+
+TEST_F(FullscreenTest, AFullScreenWindowIsAPopupOrAChild) {
+    CWindowGL window;
+    ASSERT_NE(window.Create("popup", nullptr, 800, 600, true, 0), nullptr);
+    EXPECT_TRUE(orb::x11::FromHandle(window.GetHWND())->style & WS_POPUP);
+    CWindowGL child;
+    ASSERT_NE(child.Create("child", window.GetHWND(), 800, 600, true, 0), nullptr);
+    EXPECT_TRUE(orb::x11::FromHandle(child.GetHWND())->style & WS_CHILD);
+    EXPECT_EQ(CursorCounter(), -2);
+    EXPECT_TRUE(child.Destroy());
+    EXPECT_TRUE(window.Destroy());
     ExpectOriginalMode();
 }
 

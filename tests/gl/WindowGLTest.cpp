@@ -3,6 +3,7 @@
 #include "GLCallCounter.h"
 #include "GLTestSupport.h"
 #include "gl/Transforming.h"
+#include "platform/win32/x11/WindowRecord.h"
 
 namespace {
 
@@ -166,6 +167,19 @@ TEST_F(GLWindowTest, CallsOnAnInvalidObjectOnlyLog) {
                           "\nERROR - CWindowGL::GetRenderHeight() called when object not valid."
                           "\nERROR - CWindowGL::SetViewport() called when object not valid."
                           "\nERROR - CWindowGL::SetAsActiveWindow() called when object not valid.");
+}
+
+TEST_F(GLWindowTest, StylesFollowParentAndMode) {
+    const DWORD top = orb::x11::FromHandle(window.GetHWND())->style;
+    EXPECT_EQ(top & WS_OVERLAPPEDWINDOW, static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
+    EXPECT_TRUE(top & WS_CLIPCHILDREN);
+    CWindowGL child;
+    ASSERT_NE(child.Create("child", window.GetHWND(), 100, 80, false, 0), nullptr);
+    const DWORD style = orb::x11::FromHandle(child.GetHWND())->style;
+    EXPECT_TRUE(style & WS_CHILD);
+    EXPECT_FALSE(style & WS_CAPTION);
+    EXPECT_EQ(child.GetWidth(), 100);
+    child.Destroy();
 }
 
 TEST_F(GLWindowTest, MessageHookSeesMessagesBeforeWindowProc) {
