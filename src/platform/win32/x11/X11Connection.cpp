@@ -1,5 +1,8 @@
 #include "platform/win32/x11/X11Connection.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <X11/extensions/Xrandr.h>
 
 namespace orb::x11 {
@@ -30,6 +33,11 @@ Display* GetDisplay() {
     if (!c.tried) {
         c.tried = true;
         c.display = XOpenDisplay(nullptr);
+        if (!c.display) {
+            // Every window call fails from here on; say once why, where a person looks.
+            const char* name = std::getenv("DISPLAY");
+            std::fprintf(stderr, "Cannot open the X display \"%s\": no window can be created.\n", name ? name : "");
+        }
         if (c.display) {
             XSetErrorHandler(RecordXError);
             c.atoms.wmProtocols = XInternAtom(c.display, "WM_PROTOCOLS", False);
