@@ -12,10 +12,13 @@
 #include "gl/RenderContext.h"
 #include "gl/WindowGL.h"
 #include "plugin/PluginManager.h"
+#include "platform/win32/x11/WindowRecord.h"
+#include "platform/win32/x11/X11Connection.h"
 #include "sound/SoundSystem.h"
 
 // After the stand-in's headers: GL's headers define APIENTRY only when it is not defined.
 #include <GL/gl.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -44,19 +47,27 @@ public:
         }
     }
 
-    // The default progress bar's last picture (100 percent), down the window's middle
-    // column: white where bright, as runs of equal pixels. The test server's software
-    // renderer swaps by copying, so the back buffer still holds what was shown.
+    // The default progress bar's last picture (100 percent) as the X server shows it, down
+    // the window's middle column: white where bright, as runs of equal pixels.
     void OnLoadEnd() override
     {
-        unsigned char column[25][4];
-        glReadPixels(GetWidth() / 2, GetHeight() / 2 - 12, 1, 25, GL_RGBA, GL_UNSIGNED_BYTE, column);
-        for (const auto& pixel : column) {
-            const bool bWhite = pixel[0] > 127;
+        Display* pDisplay = orb::x11::GetDisplay();
+        const orb::x11::WindowRecord* pWindow = orb::x11::FromHandle(GetHWND());
+        if (pDisplay == nullptr || pWindow == nullptr) {
+            return;
+        }
+        XSync(pDisplay, False);
+        XImage* pImage = XGetImage(pDisplay, pWindow->xid, GetWidth() / 2, GetHeight() / 2 - 12, 1, 25, AllPlanes, ZPixmap);
+        if (pImage == nullptr) {
+            return;
+        }
+        for (int y = 0; y < 25; ++y) {
+            const bool bWhite = ((XGetPixel(pImage, 0, y) >> 8) & 0xFF) > 127;
             if (m_barRuns.empty() || m_barRuns.back() != bWhite) {
                 m_barRuns.push_back(bWhite);
             }
         }
+        XDestroyImage(pImage);
     }
 
     std::vector<bool> m_barRuns;
