@@ -55,6 +55,9 @@ Window FindWindowNamed(Display* display, Window root, const char* name)
     return found;
 }
 
+// The screen's size while the demo ran, taken when Escape was pressed.
+std::pair<int, int> g_sizeWhileRunning;
+
 // Presses Escape in the demo window once the demo is drawing frames (the log says so).
 bool PressEscapeOnceRunning(const CProductionFolder& folder)
 {
@@ -70,6 +73,7 @@ bool PressEscapeOnceRunning(const CProductionFolder& folder)
     Display* display = XOpenDisplay(nullptr);
     const Window window = FindWindowNamed(display, DefaultRootWindow(display), "Orbelune demo");
     if (window != 0) {
+        g_sizeWhileRunning = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
         XKeyEvent key{};
         key.display = display;
         key.window = window;
@@ -145,6 +149,8 @@ TEST(Player, EscapeEndsTheRunInOrderWithExitCodeOne)
     const PlayerResult run = RunPlayer(folder, {"-log"}, {}, 100, PressEscapeOnceRunning);
     EXPECT_EQ(run.exitCode, 1) << run.errors;
     EXPECT_NE(run.log.find("   Log closed on "), std::string::npos);
+    // Full screen at the script's size whatever the script says, and the mode given back.
+    EXPECT_EQ(g_sizeWhileRunning, std::make_pair(800, 600));
     EXPECT_EQ(ScreenSize(), before);
 }
 
