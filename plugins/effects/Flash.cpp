@@ -21,6 +21,8 @@ OrbVars::Color ColorOf(const TextCommand& command) {
 CFlash::CFlash() {
     DefineVar("Color", &m_varColor);
     DefineVar("Decay", &m_varDecay);
+    DefineVar("Opening", &m_varOpening);
+    DefineVar("OpeningTime", &m_varOpeningTime);
 }
 
 bool CFlash::LoadData(const ResourceList&) {
@@ -78,12 +80,22 @@ OrbVars::Color CFlash::FadeAt(float fEffectTime) const {
     return c;
 }
 
+OrbVars::Color CFlash::OpeningAt(float fEffectTime) const {
+    OrbVars::Color c = m_varOpening.Get();
+    const float length = m_varOpeningTime.Get();
+    c.a = (length <= 0.0f || fEffectTime >= length) ? 0.0f : c.a * (1.0f - std::max(0.0f, fEffectTime) / length);
+    return c;
+}
+
 bool CFlash::DoFrame(CDemo*, float fEffectTime, float) {
-    const OrbVars::Color flash = FlashAt(fEffectTime), fade = FadeAt(fEffectTime);
-    if (flash.a <= 0.0f && fade.a <= 0.0f) {
+    const OrbVars::Color flash = FlashAt(fEffectTime), fade = FadeAt(fEffectTime), opening = OpeningAt(fEffectTime);
+    if (flash.a <= 0.0f && fade.a <= 0.0f && opening.a <= 0.0f) {
         return true;
     }
     UseScreenSpace();
+    if (opening.a > 0.0f) {
+        UtilGL::Rendering::DrawQuad(nullptr, 0, 0, 1, 1, 0, opening.Data(), kSrcAlpha, kOneMinusSrcAlpha);
+    }
     if (flash.a > 0.0f) {
         UtilGL::Rendering::DrawQuad(nullptr, 0, 0, 1, 1, 0, flash.Data(), kSrcAlpha, kOne);
     }

@@ -2,6 +2,9 @@
 //
 //   vars      "Color" Color: the colour of a plain <flash> (default white)
 //             "Decay" Number: seconds a flash takes to fade away (default 0.5)
+//             "Opening" Color, "OpeningTime" Number: the effect begins covered by this
+//             colour, which clears over that many seconds (default none), so a demo can
+//             open from black as it ends in black
 //   commands  <flash>            a flash in "Color"
 //             <flash r g b a>    a flash in that colour
 //             <fade r g b a s>   the colour rises from nothing to a over s seconds and stays
@@ -27,6 +30,7 @@ public:
     // The flash's and the fade's colours at an effect time (alpha 0: nothing drawn).
     OrbVars::Color FlashAt(float fEffectTime) const;
     OrbVars::Color FadeAt(float fEffectTime) const;
+    OrbVars::Color OpeningAt(float fEffectTime) const;
 
 protected:
     void ResetState() override;
@@ -36,6 +40,8 @@ protected:
 private:
     OrbVars::CVarColor m_varColor;
     OrbVars::CVarNumber m_varDecay{0.5f};
+    OrbVars::CVarColor m_varOpening{OrbVars::Color{0, 0, 0, 0}};
+    OrbVars::CVarNumber m_varOpeningTime{0.0f};
     OrbVars::Color m_flashColor{0, 0, 0, 0};
     float m_fFlashStart = 0.0f;
     bool m_bFlash = false;

@@ -206,6 +206,24 @@ TEST_F(EffectsTest, FlashDecaysFadesAndForgetsWhenTimeGoesBack) {
     EXPECT_EQ(PluginTestBed::At(128, 96).Sum(), 3 * 255);
 }
 
+TEST_F(EffectsTest, FlashOpensFromItsOpeningColour) {
+    CFlash flash;
+    ASSERT_TRUE(ParseEffectBlock(flash,
+        "#Begin = 0 #End = 60 #Layer = 5\n"
+        "#Var #Name = \"Opening\" #Class = \"Color\" #Value = (0, 0, 0, 1)\n"
+        "#Var #Name = \"OpeningTime\" #Class = \"Number\" #Value = 2\n"));
+    ASSERT_TRUE(flash.LoadData(m_bed.Resources()));
+    struct Case {
+        float time;
+        int red;
+    } cases[] = {{0.0f, 0}, {1.0f, 128}, {2.0f, 255}, {30.0f, 255}};
+    for (const Case& c : cases) {
+        PluginTestBed::Clear(1, 1, 1);
+        Frame(flash, c.time);
+        EXPECT_NEAR(PluginTestBed::At(128, 96).r, c.red, 6) << c.time;
+    }
+}
+
 TEST_F(EffectsTest, BlurSoftensEdgesAndGlowBrightensAroundThem) {
     if (!UtilGL::RenderContext::GetExtensions().GL_EXT_framebuffer_object) {
         GTEST_SKIP() << "the driver has no frame buffer objects";
