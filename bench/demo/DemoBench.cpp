@@ -51,7 +51,10 @@ void BM_LoadScript(benchmark::State& state)
     size_t effects = 0;
     double dTransientRatio = 0.0;
     for (auto _ : state) {
+        // The previous load's objects go outside the measurement.
+        state.PauseTiming();
         demo.FreeDemo();
+        state.ResumeTiming();
         const size_t before = HeapLiveBytes();
         ResetHeapPeak();
         if (!demo.LoadScript(strPath, "")) {

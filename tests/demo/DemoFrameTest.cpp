@@ -211,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Frames, DemoFrameCommands, testing::Values(
     CommandCase{"going back inside the list", {{1.0f, "a"}, {2.0f, "b"}, {3.0f, "c"}},
                 {2.5f, 1.5f}, {"b", "a"}},
     CommandCase{"commands sorted by time whatever the order added", {{3.0f, "c"}, {1.0f, "a"}, {2.0f, "b"}},
-                {2.5f}, {"b"}}));
+                {2.5f}, {"b"}}),
+    CaseName<testing::TestParamInfo<CommandCase>>);
 
 TEST_F(DemoFrame, LoopBackKeepsEffectsActiveWithoutEnterOrLeave)
 {

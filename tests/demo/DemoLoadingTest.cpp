@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Loading, DemoLoadingFailure, testing::Values(
     LoadFailureCase{"resource that does not load", "ok", {"TraceResource", "FailingResource", "TraceResource"},
                     {"TraceEffect"}, "\nERROR - Error loading resource file1.png"},
     LoadFailureCase{"effect that does not load", "", {"TraceResource"}, {"TraceEffect", "FailingLoadEffect"},
-                    "\nERROR - Error loading effect e1's data"}));
+                    "\nERROR - Error loading effect e1's data"}),
+    CaseName<testing::TestParamInfo<LoadFailureCase>>);
 
 TEST_F(DemoLoading, FailingEffectsLinesAreIndentedAndTheIndentationComesBack)
 {

@@ -216,7 +216,8 @@ TEST_P(DemoRunQuit, EndsTheLoopingRunAfterTheFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, DemoRunQuit, testing::Values(QuitCase{"Escape", WM_KEYDOWN, VK_ESCAPE},
-                                                                QuitCase{"close box", WM_CLOSE, 0}));
+                                                                QuitCase{"close box", WM_CLOSE, 0}),
+                         CaseName<testing::TestParamInfo<QuitCase>>);
 
 TEST_F(DemoRun, LoopingStartsAgainAtTheDemoStartAndFramesCountOn)
 {
@@ -302,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(Messages, DemoWindowProc, testing::Values(
     WindowMessageCase{"close box requests the quit", WM_CLOSE, 0, 1, true},
     WindowMessageCase{"Escape requests the quit", WM_KEYDOWN, VK_ESCAPE, 1, true},
     WindowMessageCase{"other keys go to the default procedure", WM_KEYDOWN, VK_SPACE, 0, false},
-    WindowMessageCase{"size change of a window that is not active", WM_SIZE, 0, 1, false}));
+    WindowMessageCase{"size change of a window that is not active", WM_SIZE, 0, 1, false}),
+    CaseName<testing::TestParamInfo<WindowMessageCase>>);
 
 TEST(DemoWindowProcDestroy, PostsTheQuitMessageWithoutRequestingTheQuit)
 {

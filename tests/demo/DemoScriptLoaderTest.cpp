@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, DemoScriptSettings, testing::Values(
                  640, 480, 1.3333f, false, 3.0f},
     SettingsCase{"a number that is no number reads 0", "#DemoLength = abc", 800, 600, 1.3333f, true, 0.0f},
     SettingsCase{"a window beyond the integer range saturates", "#Window = (1e30, -1e30)", 2147483647,
-                 -2147483647 - 1, 1.3333f, true, 0.0f}));
+                 -2147483647 - 1, 1.3333f, true, 0.0f}),
+    CaseName<testing::TestParamInfo<SettingsCase>>);
 
 struct FailureCase {
     const char* what;
@@ -249,13 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, DemoScriptFailure, testing::Values(
                 "#Effect #Name = \"a\" #Class = \"TraceEffect\" { #Begin = 0 #End = 1 #Layer = 0 } "
                 "#Effect #Name = \"b\" #Class = \"TraceEffect\" { #Begin = 0 #End = 1 #Layer = 0 }",
                 {"Parse error on effect a"}}),
-    [](const testing::TestParamInfo<FailureCase>& info) {
-        std::string name = info.param.what;
-        for (char& ch : name) {
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        }
-        return name;
-    });
+    CaseName<testing::TestParamInfo<FailureCase>>);
 
 TEST_F(DemoScriptLoader, MissingScriptIsReported)
 {
@@ -273,6 +268,14 @@ TEST_F(DemoScriptLoader, FailureFreesAndDeletesWhatWasMadeBefore)
     ASSERT_NE(deleted, std::string::npos);
     EXPECT_LT(freed, deleted);
     EXPECT_EQ(CountOf(strLog, "\n@a destroyed"), 1);
+}
+
+TEST_F(DemoScriptLoader, EntryRightAfterTheBlocksFirstLineBreakIsRead)
+{
+    // The block text starts with the line break after "{": the entry's line is the second.
+    ASSERT_TRUE(Load(kSettings + "#Resources {\n#Resource #Name = \"r\" #Class = \"TraceResource\" #File = \"r\"\n}\n"));
+    ASSERT_EQ(m_demo.GetResources().size(), 1u);
+    EXPECT_EQ(m_demo.GetResources()[0]->GetName(), "r");
 }
 
 TEST_F(DemoScriptLoader, EffectsBeforeTheResourcesBlockAreNotSeen)

@@ -1,6 +1,7 @@
 // DemoTestSupport.h: a scratch folder and a log that the demo's tests read back.
 #pragma once
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -104,4 +105,15 @@ inline std::string MakeWav(double dSeconds)
         put16(static_cast<uint16_t>(static_cast<int16_t>(2000.0 * std::sin(dPhase))));
     }
     return wav;
+}
+
+// A readable test name from a case's "what" text.
+template <class Info>
+std::string CaseName(const Info& info)
+{
+    std::string name = info.param.what;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    return name;
 }

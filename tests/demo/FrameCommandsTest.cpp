@@ -5,19 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "DemoTestSupport.h"
 #include "demo/FrameCommands.h"
 
 namespace {
-
-template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info)
-{
-    std::string name = info.param.what;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
-}
 
 struct ForwardCase {
     const char* what;
@@ -44,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, CommandToRun, testing::Values(
     ForwardCase{"equal times: the higher index", {1.0f, 1.0f}, 0.0f, 2.0f, 1},
     ForwardCase{"all before the window", {1.0f, 2.0f}, 2.5f, 3.0f, -1},
     ForwardCase{"empty window", {1.0f}, 1.0f, 1.0f, -1}),
-    CaseName<ForwardCase>);
+    CaseName<testing::TestParamInfo<ForwardCase>>);
 
 struct RewindCase {
     const char* what;
@@ -71,6 +62,6 @@ INSTANTIATE_TEST_SUITE_P(Frames, RewoundCommands, testing::Values(
     RewindCase{"new time is inside", {1.0f, 2.0f, 3.0f}, 2.0f, 2.5f, {1}},
     RewindCase{"last time is outside", {1.0f, 2.0f, 3.0f}, 0.5f, 3.0f, {1, 0}},
     RewindCase{"window before every command", {5.0f}, 1.0f, 2.0f, {}}),
-    CaseName<RewindCase>);
+    CaseName<testing::TestParamInfo<RewindCase>>);
 
 }  // namespace
