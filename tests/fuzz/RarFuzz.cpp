@@ -2,8 +2,10 @@
 // (encrypted ones also with the right and a wrong password). Nothing may crash, hang, read out
 // of bounds or leak; a success must hand back a block, a failure null and 0.
 //
-// Header CRCs would stop almost every mutation of a file header at the CRC check, so for half
-// of the inputs the harness first repairs them: the fields behind the check get fuzzed too.
+// The first byte steers the harness. Bit 0: header CRCs would stop almost every mutation of a
+// file header at the CRC check, so the harness repairs them first and the fields behind the
+// check get fuzzed too. Bit 1: compressed members are relabelled as version 1.5, so the 2.0
+// seeds feed the 1.5 decoder long streams as well (the CRCs are then repaired too).
 #include <unistd.h>
 
 #include <cstdint>
@@ -27,8 +29,9 @@ const std::string& ScratchPath()
 uint32_t Get16(const std::vector<uint8_t>& d, size_t at) { return uint32_t(d[at] | d[at + 1] << 8); }
 uint32_t Get32(const std::vector<uint8_t>& d, size_t at) { return Get16(d, at) | Get16(d, at + 2) << 16; }
 
-// Rewrites each file header's CRC the way the archiver computes it.
-void RepairFileHeaderCrcs(std::vector<uint8_t>& d)
+// Rewrites each file header's CRC the way the archiver computes it, after relabelling the
+// compressed members' unpack version when asked.
+void RepairFileHeaders(std::vector<uint8_t>& d, bool bAsVersion15)
 {
     size_t pos = 7;
     while (pos + 7 <= d.size()) {
@@ -39,6 +42,8 @@ void RepairFileHeaderCrcs(std::vector<uint8_t>& d)
         if ((flags & 0x8000) && pos + 11 <= d.size())
             add = Get32(d, pos + 7);
         if (type == 0x74 && size >= 32 && pos + size <= d.size()) {
+            if (bAsVersion15 && d[pos + 25] != '0')
+                d[pos + 24] = 15;
             size_t covered = (flags & 0x0008) ? 32 + ((flags & 0x0100) ? 8 : 0) + Get16(d, pos + 26) : size;
             if (covered <= size) {
                 uint32_t crc = RarCrc::Of(d.data() + pos + 2, covered - 2);
@@ -84,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     std::vector<uint8_t> archive(data + 1, data + size);
-    if (data[0] & 1)
-        RepairFileHeaderCrcs(archive);
+    if (data[0] & 3)
+        RepairFileHeaders(archive, (data[0] & 2) != 0);
 
     const std::string& path = ScratchPath();
     FILE* file = std::fopen(path.c_str(), "wb");
