@@ -1,6 +1,6 @@
 // UtilGL.h: CUtilGL, the process-wide OpenGL data: the one render context with its pixel
-// format, multisampling modes, driver texts, the render state cache, the texturing info
-// and the world and view matrices.
+// format, multisampling modes, driver texts, the render state cache, the texturing info,
+// the world and view matrices, the frame buffer objects and the shadow-mapping targets.
 //
 // Reached through CUtilGL::Instance(), a pointer that starts at the host's static object;
 // a plugin points its copy at the host's object from its initialisation record, so host and
@@ -15,6 +15,9 @@
 #include "gl/Matrix.h"
 #include "gl/StateCache.h"
 #include "platform/win32/Wgl.h"
+#include "texture/FBORegistry.h"
+#include "texture/ShadowMapping.h"
+#include "texture/TextureRegistry.h"
 
 class CUtilGL {
 public:
@@ -39,11 +42,13 @@ public:
     std::string version;
     std::string extensionText;
     GLUtil::StateCache states;
-    // Texturing info: the texture registries are kept by texture/TextureRegistry; the
-    // active texture unit is here, since the state cache keys its unit states by it.
+    // Texturing info: the texture registries and memory total, and the active unit.
+    UtilGL::Texturing::TexturingInfo texturing;
     int activeTextureUnit = 0;
     CMatrix world;
     CMatrix view;
+    UtilGL::FBO::FBORegistry fbos;
+    ShadowMapObjects shadowMaps;
 
 private:
     static CUtilGL* s_pInstance;

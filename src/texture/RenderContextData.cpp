@@ -8,21 +8,17 @@ const CGLExtensions& GLExtensionTable()
     return CUtilGL::Instance()->extensions;
 }
 
-// Held here until CUtilGL carries them; then plugins, which share CUtilGL, share these too.
 UtilGL::Texturing::TexturingInfo& TexturingData()
 {
-    static UtilGL::Texturing::TexturingInfo s_info;
-    return s_info;
+    return CUtilGL::Instance()->texturing;
 }
 
 UtilGL::FBO::FBORegistry& FBOData()
 {
-    static UtilGL::FBO::FBORegistry s_registry;
-    return s_registry;
+    return CUtilGL::Instance()->fbos;
 }
 
 ShadowMapObjects& ShadowData()
 {
-    static ShadowMapObjects s_shadows;
-    return s_shadows;
+    return CUtilGL::Instance()->shadowMaps;
 }
