@@ -20,11 +20,14 @@
 
 namespace {
 
+// One scratch archive per fuzzing process, removed when it exits.
 const std::string& ScratchPath()
 {
     static const std::string path = "/tmp/orbelune-rar-fuzz-" + std::to_string(getpid()) + ".rar";
     return path;
 }
+
+void RemoveScratch() { std::remove(ScratchPath().c_str()); }
 
 uint32_t Get16(const std::vector<uint8_t>& d, size_t at) { return uint32_t(d[at] | d[at + 1] << 8); }
 uint32_t Get32(const std::vector<uint8_t>& d, size_t at) { return Get16(d, at) | Get16(d, at + 2) << 16; }
@@ -83,6 +86,14 @@ void ExtractAndCheck(const std::string& name, const std::string& path, const cha
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Registered after the path exists, so it runs before the path is destroyed.
+    ScratchPath();
+    std::atexit(RemoveScratch);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

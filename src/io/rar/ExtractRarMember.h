@@ -4,6 +4,15 @@
 // decompressors (with 2.0's audio blocks), solid chains and the encryption of those versions.
 // Every call opens the archive, allocates its own 1 MiB window and keeps all its working state
 // to itself, releasing everything before it returns; nothing is cached between calls.
+//
+// The parts, in the order a member passes through them:
+//   CRarArchive       marker, archive header, the walk over blocks and file headers
+//   CRarCrypt         the 1.3, 1.5 and 2.0 ciphers, keyed per member
+//   CRarBitInput      the member's packed bytes in small chunks, decrypted, as a bit stream
+//   CRar15Decoder     versions 13 and 15: adaptive-rank codes over LZ77
+//   CRar20Decoder     version 20: canonical Huffman (CRarHuffmanTable) over LZ77, audio blocks
+//   CRarWindow        the 1 MiB window shared along a solid chain, flushed to the output
+//   RarCrc            the CRC-32 every member is checked against
 #pragma once
 
 // Unpacks memberName from the archive at archivePath. On success *outBuffer is a new[] block of

@@ -6,7 +6,9 @@
 
 namespace {
 
-// The 2.0 cipher's substitution table before the password permutes it.
+// The 2.0 cipher's substitution table before the password permutes it. Known gap: this table
+// does not yet reproduce the archiver's, so 2.0 encrypted members fail their CRC check even with
+// the right password (see the disabled fixture test); the 1.3 and 1.5 ciphers need no table.
 const uint8_t kInitialSubst20[256] = {
     215,  19, 149,  35,  73, 197, 192, 205, 249,  28,  16, 119,  48, 221,   2,  42,
     232,   1, 177, 233,  14,  88, 219,  25, 223, 195, 244,  90,  87, 239, 153, 137,
