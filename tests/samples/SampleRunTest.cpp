@@ -1,17 +1,22 @@
 // The sample production played by the real player, unattended on the test X server, in
 // both variants (loose files and demo.dat): the exit code of a complete run, the trace in
-// log.txt, and the soundtrack's samples arriving at SDL's disk audio driver.
+// log.txt, the screen read back from the X server at three moments of the run, and the
+// soundtrack's samples arriving at SDL's disk audio driver.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -24,8 +29,53 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
-// Runs the player with "-log" in the folder; its exit code, or -1.
-int Play(const fs::path& folder, const fs::path& audioFile) {
+using Snapshot = std::vector<unsigned char>;
+
+// The top-left 800 x 600 pixels of the screen (the sample's full-screen window), RGB.
+Snapshot Capture() {
+    Snapshot rgb;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        return rgb;
+    }
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, 800, 600, AllPlanes, ZPixmap);
+    if (image) {
+        for (int y = 0; y < 600; ++y) {
+            for (int x = 0; x < 800; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                rgb.push_back(static_cast<unsigned char>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask)));
+                rgb.push_back(static_cast<unsigned char>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask)));
+                rgb.push_back(static_cast<unsigned char>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask)));
+            }
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return rgb;
+}
+
+double LitShare(const Snapshot& s) {
+    size_t lit = 0;
+    for (size_t i = 0; i + 2 < s.size(); i += 3) lit += (s[i] + s[i + 1] + s[i + 2]) > 30 ? 1 : 0;
+    return s.empty() ? 0.0 : static_cast<double>(lit) / static_cast<double>(s.size() / 3);
+}
+
+double ChangedShare(const Snapshot& a, const Snapshot& b) {
+    size_t changed = 0;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3) {
+        changed += (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2])) > 24 ? 1 : 0;
+    }
+    return a.empty() ? 0.0 : static_cast<double>(changed) / static_cast<double>(a.size() / 3);
+}
+
+// Seconds after the player starts: the title over the ringed moon, the glow over the
+// chorus, the shadow scene (each scene lasts long enough to absorb the loading time).
+constexpr int kMoments[] = {8, 25, 41};
+
+// Runs the player with "-log" in the folder, reading the screen back at kMoments; its exit
+// code, or -1.
+int Play(const fs::path& folder, const fs::path& audioFile, std::vector<Snapshot>* pScreens) {
+    const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) {
@@ -36,6 +86,10 @@ int Play(const fs::path& folder, const fs::path& audioFile) {
         setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
         execl(ORB_PLAYER, ORB_PLAYER, "-log", static_cast<char*>(nullptr));
         _exit(101);
+    }
+    for (int moment : kMoments) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(moment));
+        pScreens->push_back(Capture());
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
@@ -58,7 +112,15 @@ TEST_P(SampleRunTest, PlaysToTheEndWithTraceAndSound) {
     const fs::path audio = fs::temp_directory_path() / ("orbelune-sample-" + std::to_string(getpid()) + ".raw");
     fs::remove(folder / "log.txt");
 
-    ASSERT_EQ(Play(folder, audio), 1) << "the run did not complete; see " << (folder / "log.txt");
+    std::vector<Snapshot> screens;
+    ASSERT_EQ(Play(folder, audio, &screens), 1) << "the run did not complete; see " << (folder / "log.txt");
+
+    for (size_t i = 0; i < screens.size(); ++i) {
+        EXPECT_GT(LitShare(screens[i]), 0.2) << "the screen " << kMoments[i] << " s in is nearly black";
+        for (size_t j = i + 1; j < screens.size(); ++j) {
+            EXPECT_GT(ChangedShare(screens[i], screens[j]), 0.1) << kMoments[i] << " s and " << kMoments[j] << " s";
+        }
+    }
 
     const std::string log = ReadFile(folder / "log.txt");
     EXPECT_NE(log.find(GetParam().scriptLine), std::string::npos);
