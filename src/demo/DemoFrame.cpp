@@ -15,10 +15,9 @@
 
 namespace {
 
-constexpr size_t kPrefetchDistance = 32;
-
-// Frames walk long lists of plugin objects spread over the heap: fetching a few entries
-// ahead keeps the reads overlapped instead of waiting on each in turn.
+// Frames walk long lists of plugin objects spread over the heap: fetching entries ahead
+// keeps the reads overlapped instead of waiting on each in turn.
+constexpr size_t kEffectPrefetchDistance = 32;
 constexpr size_t kCommandPrefetchDistance = 4;
 
 inline void Prefetch(const void* pAddress)
@@ -64,8 +63,8 @@ void CDemo::CollectActiveEffects(float fTime)
     const size_t nCount = m_vecEffects.size();
     for (size_t i = 0; i < nCount; ++i) {
         // Every effect's timing is read every frame: an effect may move itself.
-        if (i + kPrefetchDistance < nCount) {
-            Prefetch(m_vecEffects[i + kPrefetchDistance]);
+        if (i + kEffectPrefetchDistance < nCount) {
+            Prefetch(m_vecEffects[i + kEffectPrefetchDistance]);
         }
         CEffect* pEffect = m_vecEffects[i];
         if (pEffect->GetBeginTime() <= fTime && fTime < pEffect->GetEndTime() &&

@@ -89,13 +89,21 @@ protected:
     {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", m_folder.Path("audio.raw").c_str(), 1);
+        // A run ends by destroying its window, which posts the quit message: drop what an
+        // earlier run of this process left, or it would end this run's first pass at once.
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
         m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
         m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     }
 
-    bool LoadScript(const std::string& strSettings)
+    // strMusic empty: a one-second WAV stream.
+    bool LoadScript(const std::string& strSettings, std::string strMusic = std::string())
     {
-        const std::string strMusic = m_folder.Write("music.wav", MakeWav(1.0));
+        if (strMusic.empty()) {
+            strMusic = m_folder.Write("music.wav", MakeWav(1.0));
+        }
         const std::string strScript =
             "#DemoSettings { " + strSettings + " #MusicFile = \"" + strMusic + "\" }\n"
             "#Hidden Layers { #Layer = 9 }\n"
@@ -234,6 +242,18 @@ TEST_F(DemoRun, LoopingStartsAgainAtTheDemoStartAndFramesCountOn)
     const std::string strLog = m_log.Text();
     EXPECT_EQ(CountOf(strLog, "@fx OnEnter"), 1);
     EXPECT_EQ(CountOf(strLog, "@fx OnLeave"), 0);
+    ExpectEverythingReleased();
+}
+
+TEST_F(DemoRun, TrackerSoundtrackCannotSeekButTheDemoTimeStillStartsAtTheStart)
+{
+    const std::string strModule = m_folder.Path("music.mod");
+    ASSERT_EQ(std::system((std::string(ORB_GEN_MODULE) + " " + strModule).c_str()), 0);
+    ASSERT_TRUE(LoadScript("#DemoStart = 0.2 #DemoLength = 0.3 #Window = (640, 480) #Fullscreen = false", strModule));
+    ASSERT_TRUE(m_demo.Run("", nullptr));
+    ASSERT_FALSE(m_demo.m_times.empty());
+    EXPECT_GE(m_demo.m_times.front(), 0.2f);
+    EXPECT_EQ(CountOf(m_log.Text(), "\nWARNING - CSoundModule::SetPlayPos() not supported."), 1);
     ExpectEverythingReleased();
 }
 
