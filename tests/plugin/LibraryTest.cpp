@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(Library, APluginLoadsByItsWindowsPathAndExposesOnlyItsEntryPoints)
+TEST(Win32Library, APluginLoadsByItsWindowsPathAndExposesOnlyItsEntryPoints)
 {
     const HMODULE hModule = LoadLibraryA("testplugins\\test_recording.dll");
     ASSERT_NE(hModule, nullptr);
@@ -32,7 +32,7 @@ TEST(Library, APluginLoadsByItsWindowsPathAndExposesOnlyItsEntryPoints)
     EXPECT_EQ(GetModuleHandleA("testplugins\\test_recording.dll"), nullptr);
 }
 
-TEST(Library, ABareNameIsLoadedFromTheWorkingDirectoryOnly)
+TEST(Win32Library, ABareNameIsLoadedFromTheWorkingDirectoryOnly)
 {
     // The C math library is on the library search path, but not in the working directory.
     EXPECT_EQ(LoadLibraryA("libm.so.6"), nullptr);
@@ -67,7 +67,7 @@ std::vector<Found> Search(const char* szPattern)
     return found;
 }
 
-TEST(FileSearch, PatternsListMatchingEntriesInNameOrder)
+TEST(Win32FileSearch, PatternsListMatchingEntriesInNameOrder)
 {
     const std::vector<Found> all = {{"broken.dll", false},           {"test_lacking_notify.dll", false},
                                     {"test_lacking_refresh.dll", false}, {"test_recording.dll", false},
@@ -84,7 +84,7 @@ TEST(FileSearch, PatternsListMatchingEntriesInNameOrder)
     EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
 }
 
-TEST(FileSearch, EntriesCarryTheirSize)
+TEST(Win32FileSearch, EntriesCarryTheirSize)
 {
     WIN32_FIND_DATAA data;
     const HANDLE hSearch = FindFirstFileA("testplugins\\broken.dll", &data);
