@@ -24,7 +24,6 @@ constexpr char kSeparator = '=';
 constexpr const char* kResourceKey = "#Resource";
 constexpr const char* kEffectKey = "#Effect";
 
-// Window sizes are truncated toward zero; values beyond the integer range saturate.
 // The parser has only relative moves; its cursor is the stream's.
 void SeekTo(CScriptParser& parser, int nOffset)
 {
@@ -36,6 +35,8 @@ void SeekTo(CScriptParser& parser, int nOffset)
     }
 }
 
+// Window sizes are truncated toward zero; values beyond the integer range saturate (a
+// plain conversion of those is undefined).
 int TruncateToInt(float fValue)
 {
     if (std::isnan(fValue)) {
