@@ -265,6 +265,10 @@ TEST_F(EffectsTest, BlurSoftensEdgesAndGlowBrightensAroundThem) {
     EXPECT_GT(PluginTestBed::At(130, 96).r, 20);    // light spills out
     EXPECT_EQ(PluginTestBed::At(125, 96).r, 255);   // and adds inside
 
+    blur.Free();  // as the demo frees every effect before the render context goes
+    glow.Free();
+    EXPECT_FALSE(blur.IsReady());
+
     float weightSum = 0;
     const std::vector<float> weights = CBlur::TapWeights(4);
     for (size_t k = 0; k < weights.size(); ++k) weightSum += k == 0 ? weights[k] : 2 * weights[k];
