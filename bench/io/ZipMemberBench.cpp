@@ -13,8 +13,10 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,29 +144,43 @@ void BM_ZlibInflateFromMemory(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMemberSize);
 }
 
-BENCHMARK(BM_OpenInputZipMember)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_ZlibInflateFromMemory)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_OpenInputZipMember)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ZlibInflateFromMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Remembers each benchmark's time per iteration to print the ratio after the table.
+// Remembers each benchmark's time per iteration (the median when repeated) to print the ratio
+// after the table. On a busy machine run with --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true, so that both see the same load.
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            m_times.push_back(run.GetAdjustedRealTime());
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || run.run_type == Run::RT_Iteration) {
+                const std::string name = run.run_name.function_name;
+                if (median || m_medians.count(name) == 0) {
+                    m_times[name] = run.GetAdjustedRealTime();
+                }
+                if (median) {
+                    m_medians.insert(name);
+                }
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        if (m_times.size() == 2 && m_times[1] > 0) {
-            std::printf("OpenInput / zlib alone: %.3f\n", m_times[0] / m_times[1]);
+        const double openInput = m_times["BM_OpenInputZipMember"];
+        const double zlib = m_times["BM_ZlibInflateFromMemory"];
+        if (openInput > 0 && zlib > 0) {
+            std::printf("OpenInput / zlib alone: %.3f\n", openInput / zlib);
         }
     }
 
 private:
-    std::vector<double> m_times;
+    std::map<std::string, double> m_times;
+    std::set<std::string> m_medians;
 };
 
 } // namespace
