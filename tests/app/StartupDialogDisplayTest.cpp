@@ -194,6 +194,16 @@ TEST_F(StartupDialogDisplay, TypedTextSelectsNothingAndLeavesTheValues)
     EXPECT_EQ(GetAppSettings().samples, 4);
 }
 
+TEST_F(StartupDialogDisplay, EnterInTheAspectFieldRunsTheDemo)
+{
+    const INT_PTR result = RunDialog([](const ShownDialog& dialog) {
+        gtk_combo_box_set_active(dialog.Combo(1), 4); // 2:1
+        g_signal_emit_by_name(gtk_bin_get_child(GTK_BIN(dialog.Combo(1))), "activate");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_FLOAT_EQ(GetAppSettings().aspect, 3.0f);
+}
+
 TEST_F(StartupDialogDisplay, CancelEscapeAndTheCloseBoxCancel)
 {
     const std::vector<std::function<void(const ShownDialog&)>> ways = {

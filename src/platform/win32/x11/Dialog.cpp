@@ -170,6 +170,8 @@ GtkWidget* CreateControlWidget(ControlRecord* record, const DialogControl& contr
         // applies to the closed box.
         widget = gtk_combo_box_text_new_with_entry();
         gtk_entry_set_width_chars(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget))), 1);
+        // Enter in the edit field presses the default button, as in a Windows dialog.
+        gtk_entry_set_activates_default(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget))), TRUE);
         gtk_widget_set_size_request(widget, PixelsX(control.cx), -1);
         break;
     case DialogCheckBox:
