@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <new>
-#include <vector>
 
 #include <FreeImage.h>
 
@@ -16,30 +15,34 @@ namespace {
 
 using Bitmap = std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)>;
 
-// The whole file, through the data archive when there is one; empty when it cannot be read.
-std::vector<BYTE> ReadWholeFile(const std::string& strFile, const std::string& strArchive) {
+// A whole file in memory; empty when it could not be read (or memory ran out).
+struct FileBytes {
+    std::unique_ptr<BYTE[]> data;
+    int size = 0;
+    bool Empty() const { return size <= 0; }
+};
+
+// The whole file, through the data archive when there is one.
+FileBytes ReadWholeFile(const std::string& strFile, const std::string& strArchive) {
+    FileBytes bytes;
     std::unique_ptr<CInput> input(OpenInput(strFile, false, strArchive));
-    if (!input) {
-        return {};
-    }
-    const int nLength = input->GetLength();
-    std::vector<BYTE> bytes;
+    const int nLength = input ? input->GetLength() : 0;
     if (nLength <= 0) {
         return bytes;
     }
-    bytes.resize(static_cast<size_t>(nLength));
-    if (!input->Seek(0, CInput::FromStart) || input->ReadRawData(1, nLength, bytes.data()) != nLength) {
-        bytes.clear();
+    bytes.data.reset(new (std::nothrow) BYTE[static_cast<size_t>(nLength)]);
+    if (bytes.data && input->Seek(0, CInput::FromStart) && input->ReadRawData(1, nLength, bytes.data.get()) == nLength) {
+        bytes.size = nLength;
     }
     return bytes;
 }
 
-Bitmap Decode(std::vector<BYTE>& bytes) {
+Bitmap Decode(FileBytes& bytes) {
     Bitmap none(nullptr, &FreeImage_Unload);
-    if (bytes.empty()) {
+    if (bytes.Empty()) {
         return none;
     }
-    FIMEMORY* memory = FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
+    FIMEMORY* memory = FreeImage_OpenMemory(bytes.data.get(), static_cast<DWORD>(bytes.size));
     if (!memory) {
         return none;
     }
@@ -50,7 +53,7 @@ Bitmap Decode(std::vector<BYTE>& bytes) {
 }
 
 // Colour and mask combined into one 32-bit bitmap; null when either does not decode.
-Bitmap Combine(std::vector<BYTE>& colourBytes, std::vector<BYTE>& maskBytes) {
+Bitmap Combine(FileBytes& colourBytes, FileBytes& maskBytes) {
     Bitmap none(nullptr, &FreeImage_Unload);
     Bitmap colour = Decode(colourBytes);
     Bitmap mask = Decode(maskBytes);
@@ -98,11 +101,11 @@ UtilGL::Texturing::CTexture2D* CTexture2DResource::GetTexture() {
 
 bool CTexture2DAlphaResource::Load(const std::string& strDataArchive, const TextureLoadSettings* pSettings) {
     CLogger& log = CLogger::Instance();
-    std::vector<BYTE> colourBytes = ReadWholeFile(m_strFile, strDataArchive);
-    std::vector<BYTE> maskBytes = ReadWholeFile(m_strAdditionalPath, strDataArchive);
-    if (colourBytes.empty() || maskBytes.empty()) {
+    FileBytes colourBytes = ReadWholeFile(m_strFile, strDataArchive);
+    FileBytes maskBytes = ReadWholeFile(m_strAdditionalPath, strDataArchive);
+    if (colourBytes.Empty() || maskBytes.Empty()) {
         log.Write("\nERROR - Texture2DAlpha::Load(): cannot read %s",
-                  (colourBytes.empty() ? m_strFile : m_strAdditionalPath).c_str());
+                  (colourBytes.Empty() ? m_strFile : m_strAdditionalPath).c_str());
         return false;
     }
     Bitmap combined = Combine(colourBytes, maskBytes);
