@@ -102,6 +102,7 @@ TEST(Player, ACompleteRunFromLooseFilesExitsWithOneAndLogsEveryFrame)
     EXPECT_EQ(CountOf(run.errors, "Error!: "), 0) << run.errors;
     ASSERT_TRUE(run.hasLog);
     EXPECT_NE(run.log.find("Brenvik^Orbelune log."), std::string::npos);
+    EXPECT_NE(run.log.find("Destination Alpha : 8 bits"), std::string::npos);
     EXPECT_NE(run.log.find("\nFrame 0, time "), std::string::npos);
     EXPECT_NE(run.log.find("\n  -sky\n  -title\nEndframe"), std::string::npos);
     EXPECT_NE(run.log.find("\n\nTotal texture memory usage: "), std::string::npos);
@@ -119,6 +120,15 @@ TEST(Player, WithoutLogOptionNoLogFileIsWritten)
     const PlayerResult run = RunPlayer(folder, {"-LOG", "-nodestalpha"}, {}, 120);
     EXPECT_EQ(run.exitCode, 1) << run.errors;
     EXPECT_FALSE(run.hasLog);
+}
+
+TEST(Player, NoDestAlphaLeavesTheContextWithoutDestinationAlpha)
+{
+    CProductionFolder folder(TestName());
+    folder.WriteScript(ShortScript(0.3f, 640, 480));
+    const PlayerResult run = RunPlayer(folder, {"-nodestalpha -log"}, {}, 120);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.log.find("Destination Alpha : 0 bits"), std::string::npos);
 }
 
 TEST(Player, DataComeFromDemoDatWhenItExistsAndFromLooseFilesWhenItCannotBeRead)
