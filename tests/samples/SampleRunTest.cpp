@@ -31,17 +31,22 @@ std::string ReadFile(const fs::path& path) {
 
 using Snapshot = std::vector<unsigned char>;
 
-// The top-left 800 x 600 pixels of the screen (the sample's full-screen window), RGB.
+// The lower-right quarter of the sample's 800 x 600 full-screen window, RGB. Test windows of
+// other suites open at the top-left corner of the screen, above the player's, and are
+// smaller than that quarter's offset, so they do not reach into it.
+constexpr int kCaptureX = 400, kCaptureY = 300, kCaptureWidth = 400, kCaptureHeight = 300;
+
 Snapshot Capture() {
     Snapshot rgb;
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         return rgb;
     }
-    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, 800, 600, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), kCaptureX, kCaptureY, kCaptureWidth, kCaptureHeight,
+                              AllPlanes, ZPixmap);
     if (image) {
-        for (int y = 0; y < 600; ++y) {
-            for (int x = 0; x < 800; ++x) {
+        for (int y = 0; y < kCaptureHeight; ++y) {
+            for (int x = 0; x < kCaptureWidth; ++x) {
                 const unsigned long pixel = XGetPixel(image, x, y);
                 rgb.push_back(static_cast<unsigned char>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask)));
                 rgb.push_back(static_cast<unsigned char>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask)));
