@@ -17,6 +17,13 @@ class CTexture2D;
 namespace UtilGL::FBO {
 
 struct FBORegistry {
+    FBORegistry() = default;
+    FBORegistry(const FBORegistry&) = delete;
+    FBORegistry& operator=(const FBORegistry&) = delete;
+    // At process exit the render context is gone: objects still registered then are freed
+    // without OpenGL calls.
+    ~FBORegistry();
+
     int nextHandle = 1;
     int boundHandle = 0;
     std::map<int, CFBO*> objects;  // owned
