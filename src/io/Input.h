@@ -26,4 +26,9 @@ public:
     virtual int GetLength() = 0;
     virtual int Tell() = 0;
     virtual bool Seek(int nOffset, int nOrigin) = 0;
+
+protected:
+    // ReadString's rule for every stream, byte by byte through ReadByte: a closed stream
+    // leaves out empty, and a string cut short by the end of the data still gets its zero.
+    int ReadZeroTerminated(std::string* pOut);
 };

@@ -72,21 +72,7 @@ int CInputFile::ReadRawData(int nElementSize, int nElementCount, void* pDestinat
 
 int CInputFile::ReadString(std::string* pOut)
 {
-    pOut->clear();
-    if (m_pFile == nullptr) {
-        return 0;
-    }
-    int count = 0;
-    char c = 0;
-    while (ReadByte(&c)) {
-        pOut->push_back(c);
-        ++count;
-        if (c == '\0') {
-            return count;
-        }
-    }
-    pOut->push_back('\0');
-    return count;
+    return ReadZeroTerminated(pOut);
 }
 
 int CInputFile::GetLength()

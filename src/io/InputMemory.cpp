@@ -76,25 +76,7 @@ int CInputMemory::ReadRawData(int nElementSize, int nElementCount, void* pDestin
 
 int CInputMemory::ReadString(std::string* pOut)
 {
-    pOut->clear();
-    if (m_pData == nullptr) {
-        return 0;
-    }
-    if (m_nPosition < 0) {
-        pOut->push_back('\0');
-        return 0;
-    }
-    int count = 0;
-    while (m_nPosition < m_nLength) {
-        const char c = m_pData[m_nPosition++];
-        pOut->push_back(c);
-        ++count;
-        if (c == '\0') {
-            return count;
-        }
-    }
-    pOut->push_back('\0');
-    return count;
+    return ReadZeroTerminated(pOut);
 }
 
 int CInputMemory::GetLength()
