@@ -173,13 +173,15 @@ uint32_t CRarCrypt::Substitute(uint32_t v) const
            uint32_t(m_subst[(v >> 16) & 0xFF]) << 16 | uint32_t(m_subst[v >> 24]) << 24;
 }
 
-void CRarCrypt::EncryptBlock20(uint8_t* pBlock)
+// Encryption and decryption run the same rounds; decryption takes the round keys backwards.
+void CRarCrypt::Rounds20(uint8_t* pBlock, bool bBackwards) const
 {
     uint32_t a = Load32(pBlock) ^ m_key20[0], b = Load32(pBlock + 4) ^ m_key20[1];
     uint32_t c = Load32(pBlock + 8) ^ m_key20[2], d = Load32(pBlock + 12) ^ m_key20[3];
-    for (int round = 0; round < 32; ++round) {
-        uint32_t ta = a ^ Substitute((c + RotateLeft(d, 11)) ^ m_key20[round & 3]);
-        uint32_t tb = b ^ Substitute((d ^ RotateLeft(c, 17)) + m_key20[round & 3]);
+    for (int i = 0; i < 32; ++i) {
+        const uint32_t key = m_key20[(bBackwards ? 31 - i : i) & 3];
+        uint32_t ta = a ^ Substitute((c + RotateLeft(d, 11)) ^ key);
+        uint32_t tb = b ^ Substitute((d ^ RotateLeft(c, 17)) + key);
         a = c;
         b = d;
         c = ta;
@@ -189,6 +191,11 @@ void CRarCrypt::EncryptBlock20(uint8_t* pBlock)
     Store32(pBlock + 4, d ^ m_key20[1]);
     Store32(pBlock + 8, a ^ m_key20[2]);
     Store32(pBlock + 12, b ^ m_key20[3]);
+}
+
+void CRarCrypt::EncryptBlock20(uint8_t* pBlock)
+{
+    Rounds20(pBlock, false);
     UpdateKeys20(pBlock);
 }
 
@@ -196,20 +203,7 @@ void CRarCrypt::DecryptBlock20(uint8_t* pBlock)
 {
     uint8_t cipherText[16];
     std::memcpy(cipherText, pBlock, 16);
-    uint32_t a = Load32(pBlock) ^ m_key20[0], b = Load32(pBlock + 4) ^ m_key20[1];
-    uint32_t c = Load32(pBlock + 8) ^ m_key20[2], d = Load32(pBlock + 12) ^ m_key20[3];
-    for (int round = 31; round >= 0; --round) {
-        uint32_t ta = a ^ Substitute((c + RotateLeft(d, 11)) ^ m_key20[round & 3]);
-        uint32_t tb = b ^ Substitute((d ^ RotateLeft(c, 17)) + m_key20[round & 3]);
-        a = c;
-        b = d;
-        c = ta;
-        d = tb;
-    }
-    Store32(pBlock, c ^ m_key20[0]);
-    Store32(pBlock + 4, d ^ m_key20[1]);
-    Store32(pBlock + 8, a ^ m_key20[2]);
-    Store32(pBlock + 12, b ^ m_key20[3]);
+    Rounds20(pBlock, true);
     UpdateKeys20(cipherText);
 }
 

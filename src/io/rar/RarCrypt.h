@@ -30,6 +30,7 @@ private:
     void SetKey20(const uint8_t* pPassword, size_t nLength);
     void EncryptBlock20(uint8_t* pBlock);
     void DecryptBlock20(uint8_t* pBlock);
+    void Rounds20(uint8_t* pBlock, bool bBackwards) const;
     void UpdateKeys20(const uint8_t* pBlock);
     uint32_t Substitute(uint32_t value) const;
 
