@@ -99,31 +99,19 @@ bool CRar15Decoder::Unpack(CRarBitInput& input, CRarWindow& window, uint32_t nSi
             HuffDecode(input, window);
             continue;
         }
-        if (--m_nFlagsCnt < 0) {
-            GetFlags(input);
-            m_nFlagsCnt = 7;
-        }
-        if (m_nFlagBuf & 0x80) {
-            m_nFlagBuf <<= 1;
+        if (NextFlag(input)) {
             if (m_nNlzb > m_nNhfb)
                 LongLZ(input, window);
             else
                 HuffDecode(input, window);
             continue;
         }
-        m_nFlagBuf <<= 1;
-        if (--m_nFlagsCnt < 0) {
-            GetFlags(input);
-            m_nFlagsCnt = 7;
-        }
-        if (m_nFlagBuf & 0x80) {
-            m_nFlagBuf <<= 1;
+        if (NextFlag(input)) {
             if (m_nNlzb > m_nNhfb)
                 HuffDecode(input, window);
             else
                 LongLZ(input, window);
         } else {
-            m_nFlagBuf <<= 1;
             ShortLZ(input, window);
         }
     }
@@ -131,6 +119,18 @@ bool CRar15Decoder::Unpack(CRarBitInput& input, CRarWindow& window, uint32_t nSi
         return false;
     window.Flush();
     return true;
+}
+
+// The flag byte's bits are taken from the top; the next byte is decoded when one runs out.
+bool CRar15Decoder::NextFlag(CRarBitInput& input)
+{
+    if (--m_nFlagsCnt < 0) {
+        GetFlags(input);
+        m_nFlagsCnt = 7;
+    }
+    const bool bSet = (m_nFlagBuf & 0x80) != 0;
+    m_nFlagBuf <<= 1;
+    return bSet;
 }
 
 void CRar15Decoder::GetFlags(CRarBitInput& input)

@@ -26,6 +26,7 @@ private:
 
     uint32_t DecodeNum(CRarBitInput& input, const Shape& shape);
     void GetFlags(CRarBitInput& input);
+    bool NextFlag(CRarBitInput& input);
     void ShortLZ(CRarBitInput& input, CRarWindow& window);
     void LongLZ(CRarBitInput& input, CRarWindow& window);
     void HuffDecode(CRarBitInput& input, CRarWindow& window);
