@@ -2,16 +2,9 @@
 #include "io/ZipFixture.h"
 
 #include "io/InputZip.h"
+#include "io/ReadAll.h"
 
 namespace {
-
-std::string ReadAll(CInput& stream)
-{
-    std::string bytes(static_cast<size_t>(stream.GetLength()), '\0');
-    const int got = stream.ReadRawData(1, stream.GetLength(), bytes.data());
-    bytes.resize(static_cast<size_t>(got > 0 ? got : 0));
-    return bytes;
-}
 
 using InputZip = ZipFixture;
 

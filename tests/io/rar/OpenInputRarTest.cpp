@@ -9,6 +9,7 @@
 #include <string>
 
 #include "io/OpenInput.h"
+#include "io/ReadAll.h"
 #include "io/rar/ExtractRarMember.h"
 #include "io/rar/RarTestArchive.h"
 
@@ -16,14 +17,6 @@ namespace {
 
 using RarTest::BytesOf;
 using RarTest::Writer;
-
-std::string ReadAll(CInput& stream)
-{
-    std::string bytes(size_t(stream.GetLength()), '\0');
-    int got = stream.ReadRawData(1, stream.GetLength(), bytes.data());
-    bytes.resize(size_t(got > 0 ? got : 0));
-    return bytes;
-}
 
 class OpenInputRar : public ::testing::Test {
 protected:
