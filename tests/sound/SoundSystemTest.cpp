@@ -26,10 +26,6 @@ class SoundSystem : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = soundfiles::MakeTempDir();
-        m_output = m_folder + "/output.raw";
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", m_output.c_str(), 1);
         std::memset(m_log, 0, sizeof m_log);
         CLogger::Instance().OpenMemory(m_log, sizeof m_log - 1);
     }
@@ -38,7 +34,6 @@ protected:
     {
         Sound().Free();
         CLogger::Instance().Close();
-        soundfiles::RemoveTempDir(m_folder);
     }
 
     static CSoundSystem& Sound() { return CSoundSystem::Instance(); }
@@ -64,23 +59,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
-    double AudibleSeconds() const
-    {
-        const Bytes raw = soundfiles::ReadWholeFile(m_output);
-        size_t first = raw.size(), last = 0;
-        for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-            int16_t sample;
-            std::memcpy(&sample, &raw[i], 2);
-            if (std::abs(sample) > 300) {
-                first = std::min(first, i);
-                last = i;
-            }
-        }
-        return first > last ? 0.0 : static_cast<double>(last - first) / 4 / kRate;
-    }
+    double AudibleSeconds() const { return soundfiles::AudibleSeconds(m_disk.Samples(), kRate); }
 
-    std::string m_folder;
-    std::string m_output;
+    soundfiles::DiskAudio m_disk;
     char m_log[8192];
 };
 

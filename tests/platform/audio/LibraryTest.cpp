@@ -23,10 +23,6 @@ class DiskDevice : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = soundfiles::MakeTempDir();
-        m_path = m_folder + "/output.raw";
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", m_path.c_str(), 1);
         ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr)) << BASS_ErrorGetCode();
         ASSERT_TRUE(BASS_Start());
     }
@@ -34,16 +30,12 @@ protected:
     void TearDown() override
     {
         BASS_Free();
-        soundfiles::RemoveTempDir(m_folder);
     }
 
     std::vector<int16_t> Finish()
     {
         EXPECT_TRUE(BASS_Free());
-        const Bytes raw = soundfiles::ReadWholeFile(m_path);
-        std::vector<int16_t> samples(raw.size() / 2);
-        std::memcpy(samples.data(), raw.data(), samples.size() * 2);
-        return samples;
+        return m_disk.Samples();
     }
 
     static bool WaitUntilStopped(DWORD channel, double seconds)
@@ -70,21 +62,12 @@ protected:
         return true;
     }
 
-    // Seconds from the first to the last frame louder than the threshold.
-    static double AudibleSeconds(const std::vector<int16_t>& samples, int threshold = 300)
+    static double AudibleSeconds(const std::vector<int16_t>& samples)
     {
-        size_t first = samples.size();
-        size_t last = 0;
-        for (size_t i = 0; i < samples.size(); ++i)
-            if (std::abs(samples[i]) > threshold) {
-                first = std::min(first, i);
-                last = i;
-            }
-        return first > last ? 0.0 : static_cast<double>(last - first) / 2 / kRate;
+        return soundfiles::AudibleSeconds(samples, kRate);
     }
 
-    std::string m_folder;
-    std::string m_path;
+    soundfiles::DiskAudio m_disk;
 };
 
 TEST_F(DiskDevice, TrackerModulePlaysThroughOnceAndStops)

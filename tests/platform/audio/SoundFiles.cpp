@@ -1,5 +1,6 @@
 #include "platform/audio/SoundFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +162,34 @@ Bytes ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+DiskAudio::DiskAudio() : m_folder(MakeTempDir()), m_path(m_folder + "/output.raw")
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", m_path.c_str(), 1);
+}
+
+DiskAudio::~DiskAudio() { RemoveTempDir(m_folder); }
+
+std::vector<int16_t> DiskAudio::Samples() const
+{
+    const Bytes raw = ReadWholeFile(m_path);
+    std::vector<int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    return samples;
+}
+
+double AudibleSeconds(const std::vector<int16_t>& samples, int nRate, int nThreshold)
+{
+    size_t first = samples.size();
+    size_t last = 0;
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (std::abs(samples[i]) > nThreshold) {
+            first = std::min(first, i);
+            last = i;
+        }
+    return first > last ? 0.0 : static_cast<double>(last - first) / 2 / nRate;
 }
 
 } // namespace soundfiles

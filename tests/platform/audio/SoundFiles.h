@@ -1,6 +1,7 @@
 // SoundFiles.h: small sound files the audio and sound suites play, made on the spot.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,26 @@ Bytes Truncated(const Bytes& file, size_t size);
 std::string MakeTempDir();
 void RemoveTempDir(const std::string& path);
 Bytes ReadWholeFile(const std::string& path);
+
+// SDL's "disk" driver pointed at a file in a fresh temporary folder while the object lives:
+// the device writes what the mixer plays there in real time, so a suite hears what a
+// listener would. Construct it before the device opens.
+class DiskAudio {
+public:
+    DiskAudio();
+    ~DiskAudio();
+    DiskAudio(const DiskAudio&) = delete;
+    DiskAudio& operator=(const DiskAudio&) = delete;
+
+    // What the device has written so far: 16-bit samples, left and right interleaved.
+    std::vector<int16_t> Samples() const;
+
+private:
+    std::string m_folder;
+    std::string m_path;
+};
+
+// Seconds of stereo frames at nRate from the first to the last sample louder than nThreshold.
+double AudibleSeconds(const std::vector<int16_t>& samples, int nRate, int nThreshold = 300);
 
 } // namespace soundfiles
