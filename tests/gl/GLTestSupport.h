@@ -1,4 +1,4 @@
-// GLTestSupport.h: what the gl suites share: the log captured in memory, a context created
+// GLTestSupport.h: what the gl suites share: the log captured, a context created
 // the way the player creates it, and pixels read back.
 #pragma once
 
@@ -9,25 +9,7 @@
 
 #include "gl/RenderContext.h"
 #include "gl/WindowGL.h"
-#include "log/Logger.h"
-
-// The log goes into a zeroed block while the object lives.
-class LogCapture {
-public:
-    LogCapture() : m_buffer(4 << 20, '\0') { CLogger::Instance().OpenMemory(m_buffer.data(), static_cast<int>(m_buffer.size()) - 1); }
-    ~LogCapture() { CLogger::Instance().Close(); }
-    std::string Text() const { return std::string(m_buffer.data()); }
-    // Forgets what was written so far.
-    void Clear() {
-        CLogger::Instance().Close();
-        std::fill(m_buffer.begin(), m_buffer.end(), '\0');
-        CLogger::Instance().OpenMemory(m_buffer.data(), static_cast<int>(m_buffer.size()) - 1);
-    }
-    bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
-
-private:
-    std::vector<char> m_buffer;
-};
+#include "log/LogCapture.h"
 
 // A render context and one window made current on it, as the demo does.
 class GLWindowTest : public ::testing::Test {

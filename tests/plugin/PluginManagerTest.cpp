@@ -19,7 +19,7 @@
 #include "plugin/PluginManager.h"
 #include "plugin/RecordingPlugin.h"
 #include "script/Effect.h"
-#include "script/LogCapture.h"
+#include "log/LogCapture.h"
 #include "sound/SoundSystem.h"
 
 namespace {

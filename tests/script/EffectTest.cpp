@@ -6,7 +6,7 @@
 #include "io/InputMemory.h"
 #include "log/Logger.h"
 #include "script/Effect.h"
-#include "script/LogCapture.h"
+#include "log/LogCapture.h"
 #include "script/ScriptParser.h"
 #include "script/Var.h"
 

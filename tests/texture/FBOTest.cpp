@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GLTestContext.h"
-#include "LogCapture.h"
+#include "log/LogCapture.h"
 #include "texture/FBORegistry.h"
 #include "texture/RenderContextData.h"
 #include "texture/Texture2D.h"

@@ -6,7 +6,7 @@
 
 
 #include "GLTestContext.h"
-#include "LogCapture.h"
+#include "log/LogCapture.h"
 #include "texture/FBO.h"
 #include "texture/FBORegistry.h"
 #include "texture/RenderContextData.h"

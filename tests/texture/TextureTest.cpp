@@ -9,7 +9,7 @@
 
 #include "GLTestContext.h"
 #include "ImageFiles.h"
-#include "LogCapture.h"
+#include "log/LogCapture.h"
 #include "gl/States.h"
 #include "io/InputMemory.h"
 #include "texture/Bitmap.h"

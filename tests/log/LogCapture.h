@@ -1,15 +1,17 @@
-// LogCapture.h: the process log written to a temporary file for the length of a test, and
-// read back as text.
+// LogCapture.h: the process-wide log sent to a temporary file for the length of a test and
+// read back as text (the log flushes after every write). Shared by every suite that checks
+// what was logged.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 #include "log/Logger.h"
 
@@ -17,7 +19,7 @@ class LogCapture {
 public:
     LogCapture()
     {
-        char pattern[] = "/tmp/orbelune-texture-log-XXXXXX";
+        char pattern[] = "/tmp/orbelune-log-XXXXXX";
         const int fd = mkstemp(pattern);
         if (fd >= 0)
             close(fd);
@@ -38,6 +40,7 @@ public:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
+    // Occurrences that do not overlap, for "logged exactly once" checks.
     size_t Count(const std::string& text) const
     {
         const std::string log = Text();
@@ -46,7 +49,7 @@ public:
             ++n;
         return n;
     }
-    // Forget what was written so far.
+    // Forgets what was written so far.
     void Clear() { EXPECT_TRUE(CLogger::Instance().OpenFile(m_path.c_str())); }
 
 private:
