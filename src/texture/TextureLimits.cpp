@@ -14,11 +14,6 @@ void SetTextureSizeCap(int nMaxSize)
     g_nSizeCap = nMaxSize > 0 ? nMaxSize : 0;
 }
 
-int GetTextureSizeCap()
-{
-    return g_nSizeCap;
-}
-
 int GetMaxTextureSize()
 {
     GLint nDeviceLimit = 0;

@@ -7,7 +7,6 @@
 namespace UtilGL::Texturing {
 
 void SetTextureSizeCap(int nMaxSize);
-int GetTextureSizeCap();
 int GetMaxTextureSize();
 
 }  // namespace UtilGL::Texturing

@@ -47,15 +47,6 @@ bool Mixer::Remove(uint32_t nHandle, ChannelKind kind)
     return true; // the decoder is destroyed here, outside the lock
 }
 
-void Mixer::RemoveAll()
-{
-    std::map<uint32_t, Channel> channels;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        channels.swap(m_channels);
-    }
-}
-
 int Mixer::Exists(uint32_t nHandle, ChannelKind kind)
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -30,7 +30,6 @@ public:
     // gave before, so a handle kept past its device's end cannot reach a newer channel.
     uint32_t Add(ChannelKind kind, std::unique_ptr<Decoder> pDecoder);
     bool Remove(uint32_t nHandle, ChannelKind kind);
-    void RemoveAll();
 
     // Each returns a library error code (0 for success).
     int Exists(uint32_t nHandle, ChannelKind kind);

@@ -1,7 +1,6 @@
 // The message queue on X11: posted messages first, then X events of our windows turned into
 // the messages Windows would send, then WM_QUIT once PostQuitMessage has been called.
 #include <deque>
-#include <poll.h>
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -149,17 +148,6 @@ BOOL PeekMessageA(MSG* pMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, 
         return TRUE;
     }
     return FALSE;
-}
-
-BOOL GetMessageA(MSG* pMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
-    while (!PeekMessageA(pMsg, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE)) {
-        Display* display = GetDisplay();
-        if (!display)
-            return -1;
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        poll(&fd, 1, 100);
-    }
-    return pMsg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 // No character messages are made: nothing in the player reads WM_CHAR.
