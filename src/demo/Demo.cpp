@@ -5,13 +5,10 @@
 
 #include "demo/Timer.h"
 #include "gl/RenderContext.h"
-#include "gl/Transforming.h"
 #include "plugin/PluginManager.h"
 #include "script/Effect.h"
 #include "sound/SoundModule.h"
 #include "platform/win32/Window.h"
-
-#include <GL/glu.h>
 
 namespace {
 constexpr const char* kWindowTitle = "Orbelune demo";
@@ -105,8 +102,7 @@ LRESULT CDemo::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         if (GetClassData()->activeWindow == this) {
             ApplyViewport();
-            UtilGL::Transforming::ClearMatrix(UtilGL::Transforming::MATRIX_PROJECTION);
-            gluPerspective(60.0, GetAspect(), 1.0, 3000.0);
+            LoadResizeProjection();
         }
         return 1;
     case WM_CLOSE:

@@ -91,8 +91,7 @@ LRESULT CWindowGL::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SIZE:
         if (GetClassData()->activeWindow == this) {
             SetCenteredViewport(1.0f, 1.0f, false);
-            UtilGL::Transforming::ClearMatrix(UtilGL::Transforming::MATRIX_PROJECTION);
-            gluPerspective(60.0, GetAspect(), 1.0, 3000.0);
+            LoadResizeProjection();
         }
         return 1;
     case WM_CLOSE:
@@ -101,6 +100,11 @@ LRESULT CWindowGL::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     default:
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
+}
+
+void CWindowGL::LoadResizeProjection() {
+    UtilGL::Transforming::ClearMatrix(UtilGL::Transforming::MATRIX_PROJECTION);
+    gluPerspective(60.0, GetAspect(), 1.0, 3000.0);
 }
 
 void CWindowGL::RestoreDisplay() {

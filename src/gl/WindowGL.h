@@ -79,6 +79,11 @@ public:
     // window's viewport.
     static void SetRenderSize(int nWidth, int nHeight);
 
+protected:
+    // What a resize of the active window leaves in the projection matrix: a 60-degree
+    // perspective over the window's aspect.
+    void LoadResizeProjection();
+
 private:
     bool IsValid() const;
     void RestoreDisplay();
