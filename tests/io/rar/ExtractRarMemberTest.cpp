@@ -2,14 +2,13 @@
 // here for what they do not show.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "io/rar/ExtractRarMember.h"
+#include "io/rar/RarScratchDir.h"
 #include "io/rar/RarTestArchive.h"
 
 namespace {
@@ -53,26 +52,7 @@ void ExpectFailure(const Extracted& e)
     EXPECT_EQ(e.size, 0);
 }
 
-class ScratchDir : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::path(::testing::TempDir()) /
-                ("orbelune-rar-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::string Write(const std::string& name, const Bytes& bytes)
-    {
-        std::string path = (m_dir / name).string();
-        RarTest::WriteFile(path, bytes);
-        return path;
-    }
-
-    std::filesystem::path m_dir;
-};
+using RarTest::ScratchDir;
 
 // ---------------------------------------------------------------------------------------------
 // Real archives

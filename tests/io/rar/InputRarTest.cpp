@@ -1,12 +1,10 @@
 // CInputRar: a RAR member read whole at Open and served like memory.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "io/rar/InputRar.h"
+#include "io/rar/RarScratchDir.h"
 #include "io/rar/RarTestArchive.h"
 
 namespace {
@@ -14,20 +12,16 @@ namespace {
 using RarTest::BytesOf;
 using RarTest::Writer;
 
-class InputRarTest : public ::testing::Test {
+class InputRarTest : public RarTest::ScratchDir {
 protected:
     void SetUp() override
     {
-        m_path = (std::filesystem::path(::testing::TempDir()) /
-                  ("orbelune-inputrar-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".rar"))
-                     .string();
-        RarTest::WriteFile(m_path, Writer()
+        ScratchDir::SetUp();
+        m_path = Write("demo.rar", Writer()
                                        .Add({"DATA\\SCRIPT.TXT", BytesOf("#Demo\r\nline\r\n")})
                                        .Add({"DATA\\EMPTY.BIN", {}})
                                        .Build());
     }
-    void TearDown() override { std::filesystem::remove(m_path); }
 
     std::string m_path;
 };

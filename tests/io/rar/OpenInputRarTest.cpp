@@ -2,8 +2,6 @@
 // and only from the archive.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +9,7 @@
 #include "io/OpenInput.h"
 #include "io/ReadAll.h"
 #include "io/rar/ExtractRarMember.h"
+#include "io/rar/RarScratchDir.h"
 #include "io/rar/RarTestArchive.h"
 
 namespace {
@@ -18,19 +17,14 @@ namespace {
 using RarTest::BytesOf;
 using RarTest::Writer;
 
-class OpenInputRar : public ::testing::Test {
+class OpenInputRar : public RarTest::ScratchDir {
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::path(::testing::TempDir()) /
-                ("orbelune-openinput-rar-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
+        ScratchDir::SetUp();
         m_archive = (m_dir / "demo.dat").string();
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    std::filesystem::path m_dir;
     std::string m_archive;
 };
 
