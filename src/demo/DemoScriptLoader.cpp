@@ -127,12 +127,11 @@ bool CDemoScriptLoader::ReadSettings()
         ShowError("CDemo::LoadScript(): (%s) Error finding DemoSettings", m_strScriptFile.c_str());
         return false;
     }
-    std::string strBlock;
-    if (!ReadBlockAfterCursor(m_mainParser, &strBlock)) {
+    if (!ReadBlockAfterCursor(m_mainParser, &m_strBlock)) {
         ShowError("Parse error (#DemoSettings). Field { }");
         return false;
     }
-    OpenBlock(strBlock);
+    OpenBlock(m_strBlock);
     m_demo.ResetSettings();
 
     // Every field is optional: a missing or malformed one keeps its default.
@@ -164,12 +163,11 @@ bool CDemoScriptLoader::ReadHiddenLayers()
     if (m_mainParser.Find("#Hidden Layers", CScriptParser::SEARCH_WHOLE_TEXT, false) < 0) {
         return true;
     }
-    std::string strBlock;
-    if (!ReadBlockAfterCursor(m_mainParser, &strBlock)) {
+    if (!ReadBlockAfterCursor(m_mainParser, &m_strBlock)) {
         ShowError("Parse error (#Hidden Layers). Field { }");
         return false;
     }
-    OpenBlock(strBlock);
+    OpenBlock(m_strBlock);
     int nLayer = 0;
     while (m_blockParser.ReadInt("#Layer", kSeparator, &nLayer, CScriptParser::SEARCH_FROM_CURSOR)) {
         m_demo.m_vecHiddenLayers.push_back(nLayer);
@@ -184,12 +182,11 @@ bool CDemoScriptLoader::ReadResources()
         ShowError("CDemo::LoadScript(): (%s) Error finding resources", m_strScriptFile.c_str());
         return false;
     }
-    std::string strBlock;
-    if (!ReadBlockAfterCursor(m_mainParser, &strBlock)) {
+    if (!ReadBlockAfterCursor(m_mainParser, &m_strBlock)) {
         ShowError("Parse error (#Resources). Field { }");
         return false;
     }
-    OpenBlock(strBlock);
+    OpenBlock(m_strBlock);
     bool bRead = true;
     for (unsigned int uNumber = 1; bRead; ++uNumber) {
         const int nKey = m_blockParser.Find(kResourceKey, CScriptParser::SEARCH_FROM_CURSOR, false);
@@ -270,8 +267,7 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
         return false;
     }
     // The block may begin on a later line than the entry.
-    std::string strBlock;
-    if (!ReadBlockAfterCursor(m_mainParser, &strBlock)) {
+    if (!ReadBlockAfterCursor(m_mainParser, &m_strBlock)) {
         ShowError("Parse error on effect %s. Field { }", strName.c_str());
         return false;
     }
@@ -281,7 +277,7 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
         return false;
     }
     pEffect->SetName(strName);
-    OpenBlock(strBlock);
+    OpenBlock(m_strBlock);
     const bool bParsed = pEffect->Parse(&m_blockParser);
     CloseBlock();
     if (!bParsed) {

@@ -61,6 +61,7 @@ private:
     std::unique_ptr<char[]> m_pScriptText;
     CInputMemory m_scriptInput;
     CScriptParser m_mainParser;
+    std::string m_strBlock;  // the block being read; one buffer serves every block
     CInputMemory m_blockInput;
     CScriptParser m_blockParser;
 };

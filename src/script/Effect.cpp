@@ -115,9 +115,9 @@ bool CEffect::ParseCommands(CScriptParser* pParser)
 {
     const std::string_view key = "#Command";
     pParser->Rewind();
+    std::string strText;   // one buffer for every command's text; AddCommand keeps a copy
     for (int nAt; (nAt = pParser->Find(key, CScriptParser::SEARCH_FROM_CURSOR, false)) >= 0;) {
         // The text may span lines; its "#Time" stands on the line of the closing ">".
-        std::string strText;
         float fTime = 0.0f;
         if (!pParser->ReadBlock('<', '>', &strText, CScriptParser::SEARCH_LINE, true) ||
             !pParser->ReadFloat("#Time", '=', &fTime, CScriptParser::SEARCH_LINE)) {

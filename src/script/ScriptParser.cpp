@@ -3,10 +3,12 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -17,6 +19,9 @@
 #endif
 
 namespace {
+
+// ---------------------------------------------------------------------------------------
+// Characters
 
 bool IsSkippedWhitespace(char c)
 {
@@ -31,6 +36,11 @@ bool EndsToken(char c)
 bool IsLineLimited(int nMode)
 {
     return nMode == CScriptParser::SEARCH_REST_OF_LINE || nMode == CScriptParser::SEARCH_LINE;
+}
+
+bool IsValidMode(int nMode)
+{
+    return nMode >= CScriptParser::SEARCH_WHOLE_TEXT && nMode <= CScriptParser::SEARCH_LINE;
 }
 
 bool IsAsciiLetter(char c)
@@ -49,65 +59,63 @@ bool SameChar(char cText, char cKey, bool bCaseSensitive)
     return bCaseSensitive ? cText == cKey : Fold(cText) == Fold(cKey);
 }
 
-bool EqualsIgnoringCase(const std::string& strText, const char* szWord)
+bool EqualsIgnoringCase(std::string_view text, std::string_view word)
 {
-    const size_t nLength = std::strlen(szWord);
-    if (strText.size() != nLength) {
+    if (text.size() != word.size()) {
         return false;
     }
-    for (size_t i = 0; i < nLength; ++i) {
-        if (Fold(strText[i]) != Fold(szWord[i])) {
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (Fold(text[i]) != Fold(word[i])) {
             return false;
         }
     }
     return true;
 }
 
-// Numbers read as atoi/atof read them in the "C" locale, whatever locale the process runs
+// ---------------------------------------------------------------------------------------
+// Numbers: as atoi and atof read them in the "C" locale, whatever locale the process runs
 // in (a comma-decimal desktop must not turn "120.5" into 120).
+
 #if defined(_WIN32)
-_locale_t NumberLocale()
+double TextToDoubleC(const char* szText)
 {
     static const _locale_t locale = _create_locale(LC_ALL, "C");
-    return locale;
+    return _strtod_l(szText, nullptr, locale);
 }
-long TextToLongC(const char* szText) { return _strtol_l(szText, nullptr, 10, NumberLocale()); }
-double TextToDoubleC(const char* szText) { return _strtod_l(szText, nullptr, NumberLocale()); }
 #else
-locale_t NumberLocale()
+double TextToDoubleC(const char* szText)
 {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return locale;
+    return strtod_l(szText, nullptr, locale);
 }
-long TextToLongC(const char* szText) { return strtol_l(szText, nullptr, 10, NumberLocale()); }
-double TextToDoubleC(const char* szText) { return strtod_l(szText, nullptr, NumberLocale()); }
 #endif
 
-// The last LF in [pData, pData + nLength), or null.
-const char* FindLastLineFeed(const char* pData, size_t nLength)
+bool IsCSpace(char c)
 {
-#if defined(__GLIBC__)
-    return static_cast<const char*>(memrchr(pData, '\n', nLength));
-#else
-    for (size_t i = nLength; i > 0; --i) {
-        if (pData[i - 1] == '\n') {
-            return pData + i - 1;
-        }
-    }
-    return nullptr;
-#endif
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int TextToInt(const std::string& strText)
+// atoi: leading white space, a sign, the digits that follow; values beyond the integer
+// range saturate, as the C library's conversion does before it is narrowed.
+int TextToInt(std::string_view text)
 {
-    const long nValue = TextToLongC(strText.c_str());
-    if (nValue > INT_MAX) {
-        return INT_MAX;
+    size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) {
+        ++i;
     }
-    if (nValue < INT_MIN) {
-        return INT_MIN;
+    const bool bNegative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        ++i;
     }
-    return static_cast<int>(nValue);
+    constexpr int64_t kBeyondRange = static_cast<int64_t>(INT_MAX) + 1;
+    int64_t nValue = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        nValue = std::min(nValue * 10 + (text[i] - '0'), kBeyondRange);
+    }
+    if (bNegative) {
+        return static_cast<int>(-nValue);   // -kBeyondRange is INT_MIN
+    }
+    return static_cast<int>(std::min(nValue, static_cast<int64_t>(INT_MAX)));
 }
 
 float DoubleToFloat(double dValue)
@@ -124,18 +132,13 @@ float DoubleToFloat(double dValue)
     return static_cast<float>(dValue);
 }
 
-bool IsCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // atof, as a float. Plain decimal numbers take std::from_chars, which rounds exactly as
 // strtod does; everything else (hexadecimal, a sign "+", out of range, no number) is left
 // to strtod itself.
-float TextToFloat(const std::string& strText)
+float TextToFloat(std::string_view text)
 {
-    const char* p = strText.c_str();
-    const char* pEnd = p + strText.size();
+    const char* p = text.data();
+    const char* pEnd = p + text.size();
     while (p < pEnd && IsCSpace(*p)) {
         ++p;
     }
@@ -147,11 +150,113 @@ float TextToFloat(const std::string& strText)
             return DoubleToFloat(dValue);
         }
     }
-    return DoubleToFloat(TextToDoubleC(strText.c_str()));
+    return DoubleToFloat(TextToDoubleC(std::string(text).c_str()));
 }
 
+// ---------------------------------------------------------------------------------------
+// Byte searches on the copy
+
+// A byte test: (c | nMask) == nValue. A letter of a case-insensitive key sets the case bit,
+// which takes exactly the upper and the lower form of that letter.
+// Both are whole words: byte-sized members spilled and reloaded together stall the
+// processor's store forwarding on every search.
+struct ByteTest {
+    static ByteTest Exact(char c) { return ByteTest{0, static_cast<unsigned char>(c)}; }
+    static ByteTest ForKey(char cKey, bool bCaseSensitive)
+    {
+        if (bCaseSensitive || !IsAsciiLetter(cKey)) {
+            return Exact(cKey);
+        }
+        return ByteTest{0x20, static_cast<unsigned char>(Fold(cKey))};
+    }
+    bool Matches(char c) const { return (static_cast<unsigned char>(c) | nMask) == nValue; }
+
+    unsigned int nMask;
+    unsigned int nValue;
+};
+
+// The first offset in [nFrom, nEnd) whose byte passes either test, or -1. Sixteen bytes at
+// a time where the processor allows: the searches run between every pair of keys.
+int FindByte(const char* pData, int nFrom, int nEnd, ByteTest first, ByteTest second)
+{
+    int i = nFrom;
+#if defined(__SSE2__)
+    const __m128i firstMask = _mm_set1_epi8(static_cast<char>(first.nMask));
+    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(first.nValue));
+    const __m128i secondMask = _mm_set1_epi8(static_cast<char>(second.nMask));
+    const __m128i secondValue = _mm_set1_epi8(static_cast<char>(second.nValue));
+    for (; i + 16 <= nEnd; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + i));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, firstMask), firstValue),
+                                          _mm_cmpeq_epi8(_mm_or_si128(bytes, secondMask), secondValue));
+        if (const int nBits = _mm_movemask_epi8(hits)) {
+            return i + __builtin_ctz(static_cast<unsigned>(nBits));
+        }
+    }
+#endif
+    for (; i < nEnd; ++i) {
+        if (first.Matches(pData[i]) || second.Matches(pData[i])) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int FindByte(const char* pData, int nFrom, int nEnd, ByteTest test)
+{
+    return FindByte(pData, nFrom, nEnd, test, test);
+}
+
+// The first offset q in [nFrom, nEnd - 1) whose byte passes the first test and whose next
+// byte passes the second, or -1.
+int FindPair(const char* pData, int nFrom, int nEnd, ByteTest first, ByteTest second)
+{
+    int q = nFrom;
+#if defined(__SSE2__)
+    const __m128i firstMask = _mm_set1_epi8(static_cast<char>(first.nMask));
+    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(first.nValue));
+    const __m128i secondMask = _mm_set1_epi8(static_cast<char>(second.nMask));
+    const __m128i secondValue = _mm_set1_epi8(static_cast<char>(second.nValue));
+    for (; q + 17 <= nEnd; q += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + q));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + q + 1));
+        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, firstMask), firstValue),
+                                           _mm_cmpeq_epi8(_mm_or_si128(next, secondMask), secondValue));
+        if (const int nBits = _mm_movemask_epi8(both)) {
+            return q + __builtin_ctz(static_cast<unsigned>(nBits));
+        }
+    }
+#endif
+    for (; q + 1 < nEnd; ++q) {
+        if (first.Matches(pData[q]) && second.Matches(pData[q + 1])) {
+            return q;
+        }
+    }
+    return -1;
+}
+
+// The last LF in [pData, pData + nLength), or null.
+const char* FindLastLineFeed(const char* pData, size_t nLength)
+{
+#if defined(__GLIBC__)
+    return static_cast<const char*>(memrchr(pData, '\n', nLength));
+#else
+    for (size_t i = nLength; i > 0; --i) {
+        if (pData[i - 1] == '\n') {
+            return pData + i - 1;
+        }
+    }
+    return nullptr;
+#endif
+}
+
+// ---------------------------------------------------------------------------------------
+// The two ways of reading the text. Both offer the same primitives; the rules of the
+// readers below are written once over either.
+
 // The text read straight from the stream, one virtual call per character: what a stream
-// whose bytes cannot be copied (CR LF folded by text mode) is read with.
+// whose bytes cannot be copied (CR LF folded by text mode) is read with. Texts read here
+// live in a buffer of the reading until the next read.
 class StreamText {
 public:
     explicit StreamText(CInput* pInput) : m_pInput(pInput) {}
@@ -167,12 +272,82 @@ public:
         return nOffset >= 0 && m_pInput->Seek(nOffset, CInput::FromStart) && m_pInput->ReadByte(pOut);
     }
 
+    int SkipWhitespace()
+    {
+        int nLineFeeds = 0;
+        char c;
+        while (Read(&c)) {
+            if (!IsSkippedWhitespace(c)) {
+                StepBack();
+                return nLineFeeds;
+            }
+            if (c == '\n') {
+                ++nLineFeeds;
+            }
+        }
+        // The end of the text counts no line feeds: a value standing last may be empty.
+        return 0;
+    }
+
+    std::string_view ReadToken()
+    {
+        m_strRead.clear();
+        char c;
+        while (Read(&c)) {
+            if (EndsToken(c)) {
+                StepBack();
+                break;
+            }
+            m_strRead += c;
+        }
+        return m_strRead;
+    }
+
+    bool ReadUntil(char cStop, std::string_view* pRead)
+    {
+        const int nStart = Tell();
+        m_strRead.clear();
+        char c;
+        while (Read(&c)) {
+            if (c == cStop) {
+                StepBack();
+                *pRead = m_strRead;
+                return true;
+            }
+            m_strRead += c;
+        }
+        SeekTo(nStart);
+        return false;
+    }
+
+    // From just after an opening character to its closing one, which is consumed.
+    bool ReadNestedBlock(char cOpen, char cClose, std::string_view* pRead)
+    {
+        m_strRead.clear();
+        int nDepth = 1;
+        char c;
+        while (Read(&c)) {
+            if (c == cOpen) {
+                ++nDepth;
+            } else if (c == cClose && --nDepth == 0) {
+                *pRead = m_strRead;
+                return true;
+            }
+            m_strRead += c;
+        }
+        return false;
+    }
+
+    int Find(std::string_view key, bool bLineLimited, bool bCaseSensitive);
+
 private:
     CInput* m_pInput;
+    std::string m_strRead;
 };
 
 // The parser's copy of the text with a cursor of its own, written back to the stream when
-// the operation ends.
+// the operation ends. The cursor starts within the text and every move keeps it there.
+// Texts read here are views of the copy.
 class CopiedText {
 public:
     CopiedText(const char* pData, int nLength, int nCursor)
@@ -192,97 +367,158 @@ public:
         *pOut = m_pData[m_nCursor++];
         return true;
     }
-    bool CharAt(int nOffset, char* pOut) const
-    {
-        if (nOffset < 0 || nOffset >= m_nLength) {
-            return false;
-        }
-        *pOut = m_pData[nOffset];
-        return true;
-    }
     const char* Data() const { return m_pData; }
     int Length() const { return m_nLength; }
 
+    int SkipWhitespace()
+    {
+        int nLineFeeds = 0;
+        for (int i = m_nCursor; i < m_nLength; ++i) {
+            if (!IsSkippedWhitespace(m_pData[i])) {
+                m_nCursor = i;
+                return nLineFeeds;
+            }
+            nLineFeeds += m_pData[i] == '\n';
+        }
+        m_nCursor = m_nLength;
+        return 0;
+    }
+
+    std::string_view ReadToken()
+    {
+        const int nStart = m_nCursor;
+        int nEnd = nStart;
+        while (nEnd < m_nLength && !EndsToken(m_pData[nEnd])) {
+            ++nEnd;
+        }
+        m_nCursor = nEnd;
+        return View(nStart, nEnd);
+    }
+
+    bool ReadUntil(char cStop, std::string_view* pRead)
+    {
+        const int nStop = FindByte(m_pData, m_nCursor, m_nLength, ByteTest::Exact(cStop));
+        if (nStop < 0) {
+            return false;
+        }
+        *pRead = View(m_nCursor, nStop);
+        m_nCursor = nStop;
+        return true;
+    }
+
+    bool ReadNestedBlock(char cOpen, char cClose, std::string_view* pRead)
+    {
+        int nDepth = 1;
+        const ByteTest open = ByteTest::Exact(cOpen);
+        const ByteTest close = ByteTest::Exact(cClose);
+        for (int i = m_nCursor; (i = FindByte(m_pData, i, m_nLength, open, close)) >= 0; ++i) {
+            // An opening character that also closes only ever opens.
+            if (m_pData[i] == cOpen) {
+                ++nDepth;
+            } else if (--nDepth == 0) {
+                *pRead = View(m_nCursor, i);
+                m_nCursor = i + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    int Find(std::string_view key, bool bLineLimited, bool bCaseSensitive);
+
 private:
+    std::string_view View(int nFrom, int nTo) const
+    {
+        return std::string_view(m_pData + nFrom, static_cast<size_t>(nTo - nFrom));
+    }
+
     const char* m_pData;
     int m_nLength;
     int m_nCursor;
 };
 
-template <class Text>
-int SkipWhitespaceIn(Text& text)
+// The scan of the text from the cursor, as the format defines it: a count of matched key
+// characters that goes back to 0 at a mismatch, the mismatching character not being tried
+// again as the key's first one (scripts rely on that exact matching). In the line-limited
+// modes the first LF is compared and then ends the scan. The match start, or -1; the
+// cursor is then anywhere.
+int StreamText::Find(std::string_view key, bool bLineLimited, bool bCaseSensitive)
 {
-    int nLineFeeds = 0;
+    size_t nMatched = 0;
     char c;
-    while (text.Read(&c)) {
-        if (!IsSkippedWhitespace(c)) {
-            text.StepBack();
-            return nLineFeeds;
+    while (Read(&c)) {
+        if (SameChar(c, key[nMatched], bCaseSensitive)) {
+            if (++nMatched == key.size()) {
+                return Tell() - static_cast<int>(key.size());
+            }
+        } else {
+            nMatched = 0;
         }
-        if (c == '\n') {
-            ++nLineFeeds;
-        }
-    }
-    // The end of the text counts no line feeds: a value standing last may be empty.
-    return 0;
-}
-
-template <class Text>
-void ReadTokenIn(Text& text, std::string* pOut)
-{
-    std::string strToken;
-    char c;
-    while (text.Read(&c)) {
-        if (EndsToken(c)) {
-            text.StepBack();
+        if (bLineLimited && c == '\n') {
             break;
         }
-        strToken += c;
     }
-    *pOut = std::move(strToken);
+    return -1;
 }
 
-void ReadTokenIn(CopiedText& text, std::string* pOut)
+// The same scan on the copy, seen as a series of attempts: each starts on a character that
+// matches the key's first one, and one that matched m characters and then met a different
+// one goes on after that character. Nothing can match between attempts, so they are found
+// by byte searches.
+int CopiedText::Find(std::string_view key, bool bLineLimited, bool bCaseSensitive)
 {
-    const int nStart = text.Tell();
-    int nEnd = nStart;
-    while (nEnd < text.Length() && !EndsToken(text.Data()[nEnd])) {
-        ++nEnd;
-    }
-    pOut->assign(text.Data() + nStart, static_cast<size_t>(nEnd - nStart));
-    text.SeekTo(nEnd);
-}
-
-template <class Text>
-bool ReadUntilIn(Text& text, std::string* pOut, char cStop)
-{
-    const int nStart = text.Tell();
-    std::string strRead;
-    char c;
-    while (text.Read(&c)) {
-        if (c == cStop) {
-            text.StepBack();
-            pOut->append(strRead);
-            return true;
+    int nEnd = m_nLength;
+    if (bLineLimited) {
+        const int nLineFeed = FindByte(m_pData, m_nCursor, m_nLength, ByteTest::Exact('\n'));
+        if (nLineFeed >= 0) {
+            nEnd = nLineFeed + 1;
         }
-        strRead += c;
     }
-    text.SeekTo(nStart);
-    return false;
+    const int nKeyLength = static_cast<int>(key.size());
+    const ByteTest first = ByteTest::ForKey(key[0], bCaseSensitive);
+    const bool bByPairs = nKeyLength >= 2 && !SameChar(key[0], key[1], bCaseSensitive);
+    const ByteTest second = bByPairs ? ByteTest::ForKey(key[1], bCaseSensitive) : first;
+    int nAt = m_nCursor;
+    while (nAt < nEnd) {
+        if (bByPairs) {
+            // Keys share their first character ("#"), so attempts are looked for where the
+            // first two stand. Before such a place every attempt stops at its second
+            // character; in a run of first characters that second one is the next first
+            // character, so attempts begin on every other one from the run's start.
+            const int nPair = FindPair(m_pData, nAt, nEnd, first, second);
+            if (nPair < 0) {
+                return -1;
+            }
+            int nRunStart = nPair;
+            while (nRunStart > nAt && first.Matches(m_pData[nRunStart - 1])) {
+                --nRunStart;
+            }
+            if ((nPair - nRunStart) % 2 == 1) {
+                nAt = nPair + 1;   // the pair's first character ended the attempt before it
+                continue;
+            }
+            nAt = nPair;
+        } else {
+            nAt = FindByte(m_pData, nAt, nEnd, first);
+            if (nAt < 0) {
+                return -1;
+            }
+        }
+        int nMatched = 1;
+        while (nMatched < nKeyLength && nAt + nMatched < nEnd &&
+               SameChar(m_pData[nAt + nMatched], key[static_cast<size_t>(nMatched)], bCaseSensitive)) {
+            ++nMatched;
+        }
+        if (nMatched == nKeyLength) {
+            return nAt;
+        }
+        nAt += nMatched + 1;
+    }
+    return -1;
 }
 
-bool ReadUntilIn(CopiedText& text, std::string* pOut, char cStop)
-{
-    const int nStart = text.Tell();
-    const void* pStop = std::memchr(text.Data() + nStart, cStop, static_cast<size_t>(text.Length() - nStart));
-    if (!pStop) {
-        return false;
-    }
-    const int nStop = static_cast<int>(static_cast<const char*>(pStop) - text.Data());
-    pOut->append(text.Data() + nStart, static_cast<size_t>(nStop - nStart));
-    text.SeekTo(nStop);
-    return true;
-}
+// ---------------------------------------------------------------------------------------
+// Line starts
 
 template <class Text>
 void GoToLineStartIn(Text& text)
@@ -336,24 +572,9 @@ void GoToLineStartIn(CopiedText& text)
     text.SeekTo(pLineFeed ? static_cast<int>(pLineFeed - pData) + 1 : 0);
 }
 
-bool IsValidMode(int nMode)
-{
-    return nMode >= CScriptParser::SEARCH_WHOLE_TEXT && nMode <= CScriptParser::SEARCH_LINE;
-}
+// ---------------------------------------------------------------------------------------
+// The readers, over either way of reading
 
-// Puts the cursor where a search of that mode begins.
-template <class Text>
-void PositionForSearch(Text& text, int nMode)
-{
-    if (nMode == CScriptParser::SEARCH_WHOLE_TEXT) {
-        text.SeekTo(0);
-    } else if (nMode == CScriptParser::SEARCH_FROM_LINE_START || nMode == CScriptParser::SEARCH_LINE) {
-        GoToLineStartIn(text);
-    }
-}
-
-// The scan restarts after a mismatching character instead of trying it again as the
-// key's first character; scripts rely on that exact matching, so it is kept.
 template <class Text>
 int FindIn(Text& text, std::string_view key, int nMode, bool bCaseSensitive)
 {
@@ -361,143 +582,12 @@ int FindIn(Text& text, std::string_view key, int nMode, bool bCaseSensitive)
         return -1;
     }
     const int nStart = text.Tell();
-    PositionForSearch(text, nMode);
-    const bool bLineLimited = IsLineLimited(nMode);
-    size_t nMatched = 0;
-    char c;
-    while (text.Read(&c)) {
-        if (SameChar(c, key[nMatched], bCaseSensitive)) {
-            if (++nMatched == key.size()) {
-                const int nMatch = text.Tell() - static_cast<int>(key.size());
-                text.SeekTo(nMatch);
-                return nMatch;
-            }
-        } else {
-            nMatched = 0;
-        }
-        if (bLineLimited && c == '\n') {
-            break;
-        }
+    if (nMode == CScriptParser::SEARCH_WHOLE_TEXT) {
+        text.SeekTo(0);
+    } else if (nMode == CScriptParser::SEARCH_FROM_LINE_START || nMode == CScriptParser::SEARCH_LINE) {
+        GoToLineStartIn(text);
     }
-    text.SeekTo(nStart);
-    return -1;
-}
-
-// A key character as a byte test: (c | nMask) == nValue. Letters of a case-insensitive key
-// set the case bit, which folds exactly the upper and lower form of that letter together.
-struct KeyByte {
-    KeyByte(char cKey, bool bCaseSensitive)
-    {
-        const bool bFold = !bCaseSensitive && IsAsciiLetter(cKey);
-        nMask = bFold ? 0x20 : 0;
-        nValue = static_cast<unsigned char>(bFold ? Fold(cKey) : cKey);
-    }
-    bool Matches(char c) const { return (static_cast<unsigned char>(c) | nMask) == nValue; }
-    unsigned char nMask;
-    unsigned char nValue;
-};
-
-// The first q in [nFrom, nEnd - 1) whose byte matches first and whose next byte matches
-// second, or -1. Sixteen positions at a time where the processor allows.
-int FindPair(const char* pData, int nFrom, int nEnd, KeyByte first, KeyByte second)
-{
-    int q = nFrom;
-#if defined(__SSE2__)
-    const __m128i firstMask = _mm_set1_epi8(static_cast<char>(first.nMask));
-    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(first.nValue));
-    const __m128i secondMask = _mm_set1_epi8(static_cast<char>(second.nMask));
-    const __m128i secondValue = _mm_set1_epi8(static_cast<char>(second.nValue));
-    for (; q + 16 < nEnd; q += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + q));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + q + 1));
-        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, firstMask), firstValue),
-                                           _mm_cmpeq_epi8(_mm_or_si128(next, secondMask), secondValue));
-        if (const int nBits = _mm_movemask_epi8(both)) {
-            return q + __builtin_ctz(static_cast<unsigned>(nBits));
-        }
-    }
-#endif
-    for (; q + 1 < nEnd; ++q) {
-        if (first.Matches(pData[q]) && second.Matches(pData[q + 1])) {
-            return q;
-        }
-    }
-    return -1;
-}
-
-// The character-by-character scan, on the copy.
-int ScanForKey(const char* pData, int nFrom, int nEnd, std::string_view key, bool bCaseSensitive)
-{
-    const int nKeyLength = static_cast<int>(key.size());
-    size_t nMatched = 0;
-    for (int i = nFrom; i < nEnd; ++i) {
-        if (SameChar(pData[i], key[nMatched], bCaseSensitive)) {
-            if (++nMatched == key.size()) {
-                return i + 1 - nKeyLength;
-            }
-        } else {
-            nMatched = 0;
-        }
-    }
-    return -1;
-}
-
-// The same scan, jumping from one place where the key's first two characters stand to the
-// next. Between two such places the scan only ever matches the first character and fails on
-// the next one, which it then skips; so in a run of first characters only every other one
-// starts a match, counted from the run's start (when the first two key characters differ).
-int JumpToKey(const char* pData, int nFrom, int nEnd, std::string_view key, bool bCaseSensitive)
-{
-    const KeyByte first(key[0], bCaseSensitive);
-    const KeyByte second(key[1], bCaseSensitive);
-    const int nKeyLength = static_cast<int>(key.size());
-    int nPosition = nFrom;
-    for (int q; (q = FindPair(pData, nPosition, nEnd, first, second)) >= 0;) {
-        int nRunStart = q;
-        while (nRunStart > nPosition && first.Matches(pData[nRunStart - 1])) {
-            --nRunStart;
-        }
-        if ((q - nRunStart) % 2 == 1) {
-            nPosition = q + 1;   // q was the failing second character of a match at q - 1
-            continue;
-        }
-        int nMatched = 2;
-        int nNext = q + 2;
-        while (nMatched < nKeyLength && nNext < nEnd && SameChar(pData[nNext], key[nMatched], bCaseSensitive)) {
-            ++nMatched;
-            ++nNext;
-        }
-        if (nMatched == nKeyLength) {
-            return q;
-        }
-        if (nNext >= nEnd) {
-            return -1;
-        }
-        nPosition = nNext + 1;
-    }
-    return -1;
-}
-
-// The same search on the copy.
-int FindIn(CopiedText& text, std::string_view key, int nMode, bool bCaseSensitive)
-{
-    if (!IsValidMode(nMode) || key.empty()) {
-        return -1;
-    }
-    const int nStart = text.Tell();
-    PositionForSearch(text, nMode);
-    const char* pData = text.Data();
-    const int nFrom = text.Tell();
-    int nEnd = text.Length();
-    if (IsLineLimited(nMode)) {
-        // The LF ending the line is still compared, then the scan ends.
-        if (const void* pLineFeed = std::memchr(pData + nFrom, '\n', static_cast<size_t>(nEnd - nFrom))) {
-            nEnd = static_cast<int>(static_cast<const char*>(pLineFeed) - pData) + 1;
-        }
-    }
-    const bool bJump = key.size() >= 2 && !SameChar(key[0], key[1], bCaseSensitive);
-    const int nMatch = bJump ? JumpToKey(pData, nFrom, nEnd, key, bCaseSensitive)
-                             : ScanForKey(pData, nFrom, nEnd, key, bCaseSensitive);
+    const int nMatch = text.Find(key, IsLineLimited(nMode), bCaseSensitive);
     text.SeekTo(nMatch >= 0 ? nMatch : nStart);
     return nMatch;
 }
@@ -513,8 +603,8 @@ bool ReadUpToValue(Text& text, std::string_view key, char cSeparator, int nMode,
     text.Skip(static_cast<int>(key.size()));
     const bool bLineLimited = IsLineLimited(nMode);
     char c;
-    if ((SkipWhitespaceIn(text) > 0 && bLineLimited) || !text.Read(&c) || c != cSeparator ||
-        (SkipWhitespaceIn(text) > 0 && bLineLimited)) {
+    if ((text.SkipWhitespace() > 0 && bLineLimited) || !text.Read(&c) || c != cSeparator ||
+        (text.SkipWhitespace() > 0 && bLineLimited)) {
         text.SeekTo(nStart);
         return false;
     }
@@ -522,12 +612,12 @@ bool ReadUpToValue(Text& text, std::string_view key, char cSeparator, int nMode,
 }
 
 template <class Text>
-bool ReadRawValueIn(Text& text, std::string_view key, char cSeparator, std::string* pOut, int nMode)
+bool ReadRawValueIn(Text& text, std::string_view key, char cSeparator, int nMode, std::string_view* pToken)
 {
     if (!ReadUpToValue(text, key, cSeparator, nMode, text.Tell())) {
         return false;
     }
-    ReadTokenIn(text, pOut);
+    *pToken = text.ReadToken();
     return true;
 }
 
@@ -538,85 +628,37 @@ bool ReadStringIn(Text& text, std::string_view key, char cSeparator, std::string
     if (!ReadUpToValue(text, key, cSeparator, nMode, nStart)) {
         return false;
     }
-    std::string strValue;
+    std::string_view value;
     char c;
-    if (!text.Read(&c) || c != '"' || !ReadUntilIn(text, &strValue, '"')) {
+    if (!text.Read(&c) || c != '"' || !text.ReadUntil('"', &value)) {
         text.SeekTo(nStart);
         return false;
     }
-    *pOut = std::move(strValue);
+    pOut->assign(value);
     return true;
 }
 
 template <class Text>
-bool ReadNestedBlockIn(Text& text, char cOpen, char cClose, std::string* pOut)
-{
-    int nDepth = 1;
-    std::string strBlock;
-    char c;
-    while (text.Read(&c)) {
-        if (c == cOpen) {
-            ++nDepth;
-        } else if (c == cClose && --nDepth == 0) {
-            *pOut = std::move(strBlock);
-            return true;
-        }
-        strBlock += c;
-    }
-    return false;
-}
-
-bool ReadNestedBlockIn(CopiedText& text, char cOpen, char cClose, std::string* pOut)
-{
-    const char* pData = text.Data();
-    const char* pEnd = pData + text.Length();
-    const char* pStart = pData + text.Tell();
-    const char* pNextOpen = static_cast<const char*>(std::memchr(pStart, cOpen, static_cast<size_t>(pEnd - pStart)));
-    const char* p = pStart;
-    int nDepth = 1;
-    while (const char* pClose = static_cast<const char*>(std::memchr(p, cClose, static_cast<size_t>(pEnd - p)))) {
-        while (pNextOpen && pNextOpen < pClose) {
-            ++nDepth;
-            pNextOpen = static_cast<const char*>(std::memchr(pNextOpen + 1, cOpen, static_cast<size_t>(pEnd - pNextOpen - 1)));
-        }
-        if (pNextOpen == pClose) {
-            // An opening character that also closes only ever opens.
-            ++nDepth;
-            pNextOpen = static_cast<const char*>(std::memchr(pClose + 1, cOpen, static_cast<size_t>(pEnd - pClose - 1)));
-        } else if (--nDepth == 0) {
-            pOut->assign(pStart, static_cast<size_t>(pClose - pStart));
-            text.SeekTo(static_cast<int>(pClose + 1 - pData));
-            return true;
-        }
-        p = pClose + 1;
-    }
-    return false;
-}
-
-template <class Text>
-bool ReadBlockIn(Text& text, char cOpen, char cClose, std::string* pOut, int nMode, bool bNested)
+bool ReadBlockIn(Text& text, char cOpen, char cClose, int nMode, bool bNested, std::string_view* pBlock)
 {
     const int nStart = text.Tell();
     if (FindIn(text, std::string_view(&cOpen, 1), nMode, false) < 0) {
         return false;
     }
     text.Skip(1);
-    std::string strBlock;
     bool bRead;
     if (bNested) {
-        bRead = ReadNestedBlockIn(text, cOpen, cClose, &strBlock);
+        bRead = text.ReadNestedBlock(cOpen, cClose, pBlock);
     } else {
-        bRead = ReadUntilIn(text, &strBlock, cClose);
+        bRead = text.ReadUntil(cClose, pBlock);
         if (bRead) {
             text.Skip(1);
         }
     }
     if (!bRead) {
         text.SeekTo(nStart);
-        return false;
     }
-    *pOut = std::move(strBlock);
-    return true;
+    return bRead;
 }
 
 template <class Text>
@@ -627,25 +669,29 @@ bool ReadVectorIn(Text& text, std::string_view key, char cSeparator, float* pOut
         return false;
     }
     text.Skip(static_cast<int>(key.size()));
-    SkipWhitespaceIn(text);
-    std::string astrParts[4];
+    text.SkipWhitespace();
+    float afValue[4] = {};
+    std::string_view part;
     char c;
     bool bRead = text.Read(&c) && c == cSeparator &&
-                 ReadBlockIn(text, '(', ',', &astrParts[0], CScriptParser::SEARCH_REST_OF_LINE, false);
+                 ReadBlockIn(text, '(', ',', CScriptParser::SEARCH_REST_OF_LINE, false, &part);
+    if (bRead) {
+        afValue[0] = TextToFloat(part);
+    }
     for (int i = 1; bRead && i < nCount - 1; ++i) {
-        bRead = ReadUntilIn(text, &astrParts[i], ',');
+        bRead = text.ReadUntil(',', &part);
         if (bRead) {
+            afValue[i] = TextToFloat(part);
             text.Skip(1);
         }
     }
-    bRead = bRead && ReadUntilIn(text, &astrParts[nCount - 1], ')');
+    bRead = bRead && text.ReadUntil(')', &part);
     if (!bRead) {
         text.SeekTo(nStart);
         return false;
     }
-    for (int i = 0; i < nCount; ++i) {
-        pOut[i] = TextToFloat(astrParts[i]);
-    }
+    afValue[nCount - 1] = TextToFloat(part);
+    std::copy(afValue, afValue + nCount, pOut);
     return true;
 }
 
@@ -655,13 +701,12 @@ template <class Operation>
 auto CScriptParser::Run(Operation operation)
 {
     if (const char* pCopy = GetCopy()) {
-        int nCursor = m_pInput->Tell();
-        if (nCursor < 0 || nCursor > m_nCopyLength) {
-            nCursor = nCursor < 0 ? 0 : m_nCopyLength;
-        }
-        CopiedText text(pCopy, m_nCopyLength, nCursor);
+        const int nCursor = m_pInput->Tell();
+        CopiedText text(pCopy, m_nCopyLength, std::clamp(nCursor, 0, m_nCopyLength));
         auto result = operation(text);
-        m_pInput->Seek(text.Tell(), CInput::FromStart);
+        if (text.Tell() != nCursor) {
+            m_pInput->Seek(text.Tell(), CInput::FromStart);
+        }
         return result;
     }
     StreamText text(m_pInput);
@@ -686,6 +731,9 @@ bool CScriptParser::IsReady() const
 
 const char* CScriptParser::GetCopy()
 {
+    if (m_eCopyState == CopyTaken) {
+        return m_pCopy.get();
+    }
     if (m_eCopyState == CopyNotTaken) {
         m_eCopyState = CopyImpossible;
         const int nLength = m_pInput->GetLength();
@@ -740,7 +788,7 @@ int CScriptParser::SkipWhitespace()
     if (!IsReady()) {
         return 0;
     }
-    return Run([](auto& text) { return SkipWhitespaceIn(text); });
+    return Run([](auto& text) { return text.SkipWhitespace(); });
 }
 
 bool CScriptParser::ReadToken(std::string* pOut)
@@ -749,7 +797,7 @@ bool CScriptParser::ReadToken(std::string* pOut)
         return false;
     }
     return Run([&](auto& text) {
-        ReadTokenIn(text, pOut);
+        pOut->assign(text.ReadToken());
         return true;
     });
 }
@@ -759,7 +807,14 @@ bool CScriptParser::ReadUntil(std::string* pOut, char cStop)
     if (!IsReady()) {
         return false;
     }
-    return Run([&](auto& text) { return ReadUntilIn(text, pOut, cStop); });
+    return Run([&](auto& text) {
+        std::string_view read;
+        if (!text.ReadUntil(cStop, &read)) {
+            return false;
+        }
+        pOut->append(read);
+        return true;
+    });
 }
 
 bool CScriptParser::GoToLineStart()
@@ -786,27 +841,44 @@ bool CScriptParser::ReadRawValue(std::string_view key, char cSeparator, std::str
     if (!IsReady()) {
         return false;
     }
-    return Run([&](auto& text) { return ReadRawValueIn(text, key, cSeparator, pOut, nMode); });
+    return Run([&](auto& text) {
+        std::string_view token;
+        if (!ReadRawValueIn(text, key, cSeparator, nMode, &token)) {
+            return false;
+        }
+        pOut->assign(token);
+        return true;
+    });
 }
 
 bool CScriptParser::ReadInt(std::string_view key, char cSeparator, int* pOut, int nMode)
 {
-    std::string strToken;
-    if (!ReadRawValue(key, cSeparator, &strToken, nMode)) {
+    if (!IsReady()) {
         return false;
     }
-    *pOut = TextToInt(strToken);
-    return true;
+    return Run([&](auto& text) {
+        std::string_view token;
+        if (!ReadRawValueIn(text, key, cSeparator, nMode, &token)) {
+            return false;
+        }
+        *pOut = TextToInt(token);
+        return true;
+    });
 }
 
 bool CScriptParser::ReadFloat(std::string_view key, char cSeparator, float* pOut, int nMode)
 {
-    std::string strToken;
-    if (!ReadRawValue(key, cSeparator, &strToken, nMode)) {
+    if (!IsReady()) {
         return false;
     }
-    *pOut = TextToFloat(strToken);
-    return true;
+    return Run([&](auto& text) {
+        std::string_view token;
+        if (!ReadRawValueIn(text, key, cSeparator, nMode, &token)) {
+            return false;
+        }
+        *pOut = TextToFloat(token);
+        return true;
+    });
 }
 
 bool CScriptParser::ReadBool(std::string_view key, char cSeparator, bool* pOut, int nMode)
@@ -816,13 +888,13 @@ bool CScriptParser::ReadBool(std::string_view key, char cSeparator, bool* pOut, 
     }
     return Run([&](auto& text) {
         const int nStart = text.Tell();
-        std::string strToken;
-        if (!ReadRawValueIn(text, key, cSeparator, &strToken, nMode)) {
+        std::string_view token;
+        if (!ReadRawValueIn(text, key, cSeparator, nMode, &token)) {
             return false;
         }
-        if (EqualsIgnoringCase(strToken, "true")) {
+        if (EqualsIgnoringCase(token, "true")) {
             *pOut = true;
-        } else if (EqualsIgnoringCase(strToken, "false")) {
+        } else if (EqualsIgnoringCase(token, "false")) {
             *pOut = false;
         } else {
             text.SeekTo(nStart);
@@ -845,7 +917,14 @@ bool CScriptParser::ReadBlock(char cOpen, char cClose, std::string* pOut, int nM
     if (!IsReady()) {
         return false;
     }
-    return Run([&](auto& text) { return ReadBlockIn(text, cOpen, cClose, pOut, nMode, bNested); });
+    return Run([&](auto& text) {
+        std::string_view block;
+        if (!ReadBlockIn(text, cOpen, cClose, nMode, bNested, &block)) {
+            return false;
+        }
+        pOut->assign(block);
+        return true;
+    });
 }
 
 bool CScriptParser::ReadVector(std::string_view key, char cSeparator, float* pOut, int nCount, int nMode)
