@@ -386,13 +386,14 @@ BOOL GetWindowRect(HWND hWnd, RECT* pRect) {
     return TRUE;
 }
 
+// Our windows have no frame: the client area is the whole window.
 BOOL GetClientRect(HWND hWnd, RECT* pRect) {
-    WindowRecord* record = FromHandle(hWnd);
-    if (!record || !pRect) {
+    RECT window;
+    if (!pRect || !GetWindowRect(hWnd, &window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    *pRect = {0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
+    *pRect = {0, 0, window.right - window.left, window.bottom - window.top};
     return TRUE;
 }
 
