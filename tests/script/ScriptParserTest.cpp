@@ -151,6 +151,10 @@ TEST_P(ScriptParserTest, ReadIntFollowsTheLineRuleOfItsMode)
         {"#Layer = -12x", P::SEARCH_WHOLE_TEXT, true, -12},
         {"#Layer = x12", P::SEARCH_WHOLE_TEXT, true, 0},
         {"#Layer = 99999999999", P::SEARCH_WHOLE_TEXT, true, 2147483647},
+        {"#Layer = -99999999999", P::SEARCH_WHOLE_TEXT, true, -2147483647 - 1},
+        {"#Layer = -2147483648", P::SEARCH_WHOLE_TEXT, true, -2147483647 - 1},
+        {"#Layer = +7", P::SEARCH_WHOLE_TEXT, true, 7},
+        {"#Layer = \v5", P::SEARCH_WHOLE_TEXT, true, 5},   // atoi skips the white space a token keeps
         // The separator is the last thing in the text: an empty token, read as 0.
         {"#Layer = \n ", P::SEARCH_WHOLE_TEXT, true, 0},
         {"#Layer =", P::SEARCH_LINE, true, 0},
