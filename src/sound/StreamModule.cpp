@@ -2,10 +2,14 @@
 
 namespace {
 
-// The library's "no position": both 32-bit halves set.
-bool IsKnownPosition(QWORD qwBytes)
+// A byte count of the channel as seconds; the library's "no position" (both 32-bit halves
+// set) has none.
+bool BytesToSeconds(DWORD hChannel, QWORD qwBytes, float* pfOutSeconds)
 {
-    return qwBytes != 0xFFFFFFFFFFFFFFFFull;
+    if (qwBytes == 0xFFFFFFFFFFFFFFFFull)
+        return false;
+    *pfOutSeconds = BASS_ChannelBytes2Seconds(hChannel, qwBytes);
+    return true;
 }
 
 } // namespace
@@ -50,24 +54,12 @@ bool CStreamModule::Play()
 
 bool CStreamModule::GetPlayPos(float* pfOutSeconds)
 {
-    if (!IsValid())
-        return false;
-    const QWORD qwBytes = BASS_ChannelGetPosition(m_hChannel);
-    if (!IsKnownPosition(qwBytes))
-        return false;
-    *pfOutSeconds = BASS_ChannelBytes2Seconds(m_hChannel, qwBytes);
-    return true;
+    return IsValid() && BytesToSeconds(m_hChannel, BASS_ChannelGetPosition(m_hChannel), pfOutSeconds);
 }
 
 bool CStreamModule::GetPlayLength(float* pfOutSeconds)
 {
-    if (!IsValid())
-        return false;
-    const QWORD qwBytes = BASS_StreamGetLength(m_hChannel);
-    if (!IsKnownPosition(qwBytes))
-        return false;
-    *pfOutSeconds = BASS_ChannelBytes2Seconds(m_hChannel, qwBytes);
-    return true;
+    return IsValid() && BytesToSeconds(m_hChannel, BASS_StreamGetLength(m_hChannel), pfOutSeconds);
 }
 
 bool CStreamModule::SetPlayPos(float fSeconds)
