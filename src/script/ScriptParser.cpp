@@ -157,9 +157,9 @@ float TextToFloat(std::string_view text)
 // Byte searches on the copy
 
 // A byte test: (c | nMask) == nValue. A letter of a case-insensitive key sets the case bit,
-// which takes exactly the upper and the lower form of that letter.
-// Both are whole words: byte-sized members spilled and reloaded together stall the
-// processor's store forwarding on every search.
+// which takes exactly the upper and the lower form of that letter. The members are whole
+// words: byte-sized ones, spilled and reloaded together, stalled every search on the
+// processor's store forwarding.
 struct ByteTest {
     static ByteTest Exact(char c) { return ByteTest{0, static_cast<unsigned char>(c)}; }
     static ByteTest ForKey(char cKey, bool bCaseSensitive)
@@ -176,7 +176,7 @@ struct ByteTest {
 };
 
 // The first offset in [nFrom, nEnd) whose byte passes either test, or -1. Sixteen bytes at
-// a time where the processor allows: the searches run between every pair of keys.
+// a time where the processor allows.
 int FindByte(const char* pData, int nFrom, int nEnd, ByteTest first, ByteTest second)
 {
     int i = nFrom;
@@ -208,7 +208,7 @@ int FindByte(const char* pData, int nFrom, int nEnd, ByteTest test)
 }
 
 // The first offset q in [nFrom, nEnd - 1) whose byte passes the first test and whose next
-// byte passes the second, or -1.
+// byte passes the second, or -1. Sixteen positions at a time where the processor allows.
 int FindPair(const char* pData, int nFrom, int nEnd, ByteTest first, ByteTest second)
 {
     int q = nFrom;
