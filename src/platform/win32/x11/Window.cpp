@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <time.h>
@@ -430,32 +431,29 @@ BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString) {
     return TRUE;
 }
 
-LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+// The user data is the one window value the player keeps; any other index fails as on
+// Windows, with the error that tells which argument was wrong.
+static LONG_PTR* WindowLongSlot(HWND hWnd, int nIndex) {
     WindowRecord* record = FromHandle(hWnd);
     if (!record) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+        return nullptr;
     }
     if (nIndex != GWLP_USERDATA) {
         SetLastError(ERROR_INVALID_INDEX);
-        return 0;
+        return nullptr;
     }
-    LONG_PTR previous = record->userData;
-    record->userData = dwNewLong;
-    return previous;
+    return &record->userData;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+    LONG_PTR* slot = WindowLongSlot(hWnd, nIndex);
+    return slot ? std::exchange(*slot, dwNewLong) : 0;
 }
 
 LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
-    WindowRecord* record = FromHandle(hWnd);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (nIndex != GWLP_USERDATA) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return record->userData;
+    LONG_PTR* slot = WindowLongSlot(hWnd, nIndex);
+    return slot ? *slot : 0;
 }
 
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
