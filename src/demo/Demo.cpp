@@ -93,12 +93,8 @@ bool CDemo::SortEffects()
 
 LRESULT CDemo::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    // Only what the demo's window does differently; creation and destruction are the base's.
     switch (uMsg) {
-    case WM_CREATE:
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 1;
     case WM_SIZE:
         if (GetClassData()->activeWindow == this) {
             ApplyViewport();
@@ -118,7 +114,7 @@ LRESULT CDemo::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+    return CWindowGL::WindowProc(hWnd, uMsg, wParam, lParam);
 }
 
 bool CDemo::Run(const std::string& strArchive, const TextureLoadSettings* pTextureSettings)
