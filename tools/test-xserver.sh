@@ -8,7 +8,9 @@ orb_xserver_start() {
   display=":${ORBELUNE_TEST_DISPLAY:-$((90 + RANDOM % 400))}"
   logdir="$(mktemp -d)"
   if [ "$(id -u)" -eq 0 ] && command -v Xorg >/dev/null; then
-    Xorg "$display" -config "$here/xorg-dummy.conf" -noreset -nolisten tcp \
+    # Test servers of parallel runs share the VT instead of switching it away from one
+    # another (a server switched away from its VT holds its clients' drawing back).
+    Xorg "$display" -config "$here/xorg-dummy.conf" -noreset -nolisten tcp -sharevts -novtswitch \
       -logfile "$logdir/Xorg.log" >"$logdir/Xorg.out" 2>&1 &
   else
     Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$logdir/Xvfb.out" 2>&1 &
