@@ -836,7 +836,8 @@ int CScriptParser::Find(std::string_view key, int nMode, bool bCaseSensitive)
     return Run([&](auto& text) { return FindIn(text, key, nMode, bCaseSensitive); });
 }
 
-bool CScriptParser::ReadRawValue(std::string_view key, char cSeparator, std::string* pOut, int nMode)
+template <class Store>
+bool CScriptParser::ReadToken(std::string_view key, char cSeparator, int nMode, Store store)
 {
     if (!IsReady()) {
         return false;
@@ -846,39 +847,24 @@ bool CScriptParser::ReadRawValue(std::string_view key, char cSeparator, std::str
         if (!ReadRawValueIn(text, key, cSeparator, nMode, &token)) {
             return false;
         }
-        pOut->assign(token);
+        store(token);
         return true;
     });
+}
+
+bool CScriptParser::ReadRawValue(std::string_view key, char cSeparator, std::string* pOut, int nMode)
+{
+    return ReadToken(key, cSeparator, nMode, [pOut](std::string_view token) { pOut->assign(token); });
 }
 
 bool CScriptParser::ReadInt(std::string_view key, char cSeparator, int* pOut, int nMode)
 {
-    if (!IsReady()) {
-        return false;
-    }
-    return Run([&](auto& text) {
-        std::string_view token;
-        if (!ReadRawValueIn(text, key, cSeparator, nMode, &token)) {
-            return false;
-        }
-        *pOut = TextToInt(token);
-        return true;
-    });
+    return ReadToken(key, cSeparator, nMode, [pOut](std::string_view token) { *pOut = TextToInt(token); });
 }
 
 bool CScriptParser::ReadFloat(std::string_view key, char cSeparator, float* pOut, int nMode)
 {
-    if (!IsReady()) {
-        return false;
-    }
-    return Run([&](auto& text) {
-        std::string_view token;
-        if (!ReadRawValueIn(text, key, cSeparator, nMode, &token)) {
-            return false;
-        }
-        *pOut = TextToFloat(token);
-        return true;
-    });
+    return ReadToken(key, cSeparator, nMode, [pOut](std::string_view token) { *pOut = TextToFloat(token); });
 }
 
 bool CScriptParser::ReadBool(std::string_view key, char cSeparator, bool* pOut, int nMode)

@@ -86,6 +86,8 @@ private:
     // The copy of the text, or null when the stream is read character by character.
     const char* GetCopy();
     template <class Operation> auto Run(Operation operation);
+    // Finds the key's value token and hands it to store; false when there is none.
+    template <class Store> bool ReadToken(std::string_view key, char cSeparator, int nMode, Store store);
     bool ReadVector(std::string_view key, char cSeparator, float* pOut, int nCount, int nMode);
 
     CInput* m_pInput = nullptr;
