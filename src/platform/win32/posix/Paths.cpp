@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -129,13 +130,20 @@ size_t ReadTextMode(void* pDestination, size_t size, size_t count, FILE* pFile)
         if (got == 0) {
             break;
         }
-        // Compact the new bytes in place, dropping every CR that an LF follows; a CR at the
-        // end of the block decides on the next byte of the stream.
+        // Compact the new bytes in place, run by run between CRs, dropping every CR that an
+        // LF follows; a CR at the end of the block decides on the next byte of the stream.
         const size_t end = produced + got;
-        for (size_t i = produced; i < end; ++i) {
-            if (out[i] != '\r') {
-                out[produced++] = out[i];
-            } else if (i + 1 < end) {
+        size_t i = produced;
+        while (i < end) {
+            const void* cr = std::memchr(out + i, '\r', end - i);
+            const size_t runEnd = cr != nullptr ? static_cast<size_t>(static_cast<const char*>(cr) - out) : end;
+            std::memmove(out + produced, out + i, runEnd - i);
+            produced += runEnd - i;
+            i = runEnd;
+            if (i == end) {
+                break;
+            }
+            if (i + 1 < end) {
                 if (out[i + 1] != '\n') {
                     out[produced++] = '\r';
                 }
@@ -150,6 +158,7 @@ size_t ReadTextMode(void* pDestination, size_t size, size_t count, FILE* pFile)
                     out[produced++] = '\r';
                 }
             }
+            ++i;
         }
     }
     return produced / size;
