@@ -175,20 +175,31 @@ struct ByteTest {
     unsigned int nValue;
 };
 
+#if defined(__SSE2__)
+// A ByteTest applied to sixteen bytes at once: a lane is all ones where its byte passes.
+struct ByteLanes {
+    explicit ByteLanes(ByteTest test)
+        : mask(_mm_set1_epi8(static_cast<char>(test.nMask))), value(_mm_set1_epi8(static_cast<char>(test.nValue)))
+    {
+    }
+    __m128i Matches(__m128i bytes) const { return _mm_cmpeq_epi8(_mm_or_si128(bytes, mask), value); }
+
+    __m128i mask;
+    __m128i value;
+};
+#endif
+
 // The first offset in [nFrom, nEnd) whose byte passes either test, or -1. Sixteen bytes at
 // a time where the processor allows.
 int FindByte(const char* pData, int nFrom, int nEnd, ByteTest first, ByteTest second)
 {
     int i = nFrom;
 #if defined(__SSE2__)
-    const __m128i firstMask = _mm_set1_epi8(static_cast<char>(first.nMask));
-    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(first.nValue));
-    const __m128i secondMask = _mm_set1_epi8(static_cast<char>(second.nMask));
-    const __m128i secondValue = _mm_set1_epi8(static_cast<char>(second.nValue));
+    const ByteLanes firstLanes(first);
+    const ByteLanes secondLanes(second);
     for (; i + 16 <= nEnd; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + i));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, firstMask), firstValue),
-                                          _mm_cmpeq_epi8(_mm_or_si128(bytes, secondMask), secondValue));
+        const __m128i hits = _mm_or_si128(firstLanes.Matches(bytes), secondLanes.Matches(bytes));
         if (const int nBits = _mm_movemask_epi8(hits)) {
             return i + __builtin_ctz(static_cast<unsigned>(nBits));
         }
@@ -213,15 +224,12 @@ int FindPair(const char* pData, int nFrom, int nEnd, ByteTest first, ByteTest se
 {
     int q = nFrom;
 #if defined(__SSE2__)
-    const __m128i firstMask = _mm_set1_epi8(static_cast<char>(first.nMask));
-    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(first.nValue));
-    const __m128i secondMask = _mm_set1_epi8(static_cast<char>(second.nMask));
-    const __m128i secondValue = _mm_set1_epi8(static_cast<char>(second.nValue));
+    const ByteLanes firstLanes(first);
+    const ByteLanes secondLanes(second);
     for (; q + 17 <= nEnd; q += 16) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + q));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + q + 1));
-        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, firstMask), firstValue),
-                                           _mm_cmpeq_epi8(_mm_or_si128(next, secondMask), secondValue));
+        const __m128i both = _mm_and_si128(firstLanes.Matches(here), secondLanes.Matches(next));
         if (const int nBits = _mm_movemask_epi8(both)) {
             return q + __builtin_ctz(static_cast<unsigned>(nBits));
         }
