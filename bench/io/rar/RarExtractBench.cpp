@@ -9,58 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 
+#include "HeapCounter.h"
 #include "io/rar/ExtractRarMember.h"
 #include "io/rar/RarTestArchive.h"
-
-// ---------------------------------------------------------------------------------------------
-// Heap accounting: every operator new of the process, current and peak bytes.
-
-namespace {
-std::atomic<size_t> g_heapNow{0};
-std::atomic<size_t> g_heapPeak{0};
-
-void* CountedAlloc(size_t size)
-{
-    void* p = std::malloc(size + 16);
-    if (!p)
-        return nullptr;
-    *static_cast<size_t*>(p) = size;
-    size_t now = g_heapNow += size;
-    size_t peak = g_heapPeak.load();
-    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
-    }
-    return static_cast<char*>(p) + 16;
-}
-
-void CountedFree(void* p)
-{
-    if (!p)
-        return;
-    char* base = static_cast<char*>(p) - 16;
-    g_heapNow -= *reinterpret_cast<size_t*>(base);
-    std::free(base);
-}
-} // namespace
-
-void* operator new(size_t size)
-{
-    if (void* p = CountedAlloc(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
 
 namespace {
 
@@ -103,15 +58,15 @@ void Extractor(benchmark::State& state, const Case& c)
     }
     size_t peak = 0;
     for (auto _ : state) {
-        size_t before = g_heapNow.load();
-        g_heapPeak = before;
+        const size_t before = HeapLiveBytes();
+        ResetHeapPeak();
         char* buffer = nullptr;
         int size = 0;
         if (!ExtractRarMember(&buffer, &size, c.member.c_str(), c.archive.c_str(), nullptr) || size != c.size) {
             state.SkipWithError("extraction failed");
             return;
         }
-        peak = std::max(peak, g_heapPeak.load() - before);
+        peak = std::max(peak, HeapPeakBytes() - before);
         delete[] buffer;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * c.size);

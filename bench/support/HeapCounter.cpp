@@ -1,4 +1,6 @@
-// HeapCounter.cpp: operator new and delete with a size header, counting bytes.
+// HeapCounter.cpp: operator new and delete with a size header, counting bytes. Plain
+// counters: the benchmarks allocate from one thread, and an atomic would weigh on the loads
+// they time.
 #include "HeapCounter.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// HeapCounter.h: the benchmark's count of live and peak heap bytes (every operator new of
+// HeapCounter.h: a benchmark's count of live and peak heap bytes (every operator new of
 // the executable; plugin libraries allocate through their own runtime and are not seen).
 #pragma once
 
