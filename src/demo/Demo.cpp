@@ -76,6 +76,7 @@ bool CDemo::AddEffect(CEffect* pEffect)
     }
     pEffect->SetDemo(this);
     m_vecEffects.push_back(pEffect);
+    m_timeline.MarkStale();
     return true;
 }
 
@@ -84,6 +85,7 @@ bool CDemo::SortEffects()
     std::stable_sort(m_vecEffects.begin(), m_vecEffects.end(), [](const CEffect* a, const CEffect* b) {
         return a->GetBeginTime() < b->GetBeginTime();
     });
+    m_timeline.MarkStale();
     // The last frame's active effects are known by their list positions, which just moved.
     if (!m_activeEffects.Previous().empty()) {
         m_activeEffects.Reindex(m_vecEffects);

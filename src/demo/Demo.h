@@ -9,7 +9,9 @@
 //               length, Escape or the close box; FreeDemo at the end (Demo.cpp,
 //               DemoLoading.cpp);
 //   RenderFrame one frame at a demo time: active effects by layer, their timed commands,
-//               enter/leave, prepare/draw/finish, the frame hooks (DemoFrame.cpp).
+//               enter/leave, prepare/draw/finish, the frame hooks (DemoFrame.cpp). The
+//               active effects come from a copy of every effect's timing (CEffectTimeline)
+//               that is rebuilt whenever an effect is added, moved or reordered.
 // A production class (CDemoApp) derives from it and fills in the virtual hooks; the order
 // of the virtual operations below is fixed.
 #pragma once
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "demo/ActiveEffectLists.h"
+#include "demo/EffectTimeline.h"
 #include "gl/WindowGL.h"
 
 class CEffect;
@@ -66,6 +69,11 @@ public:
     bool LoadScriptFrom(CInput& script, const std::string& strScriptName);
     bool AddEffect(CEffect* pEffect);
     bool SortEffects();
+    // CEffect tells its demo when it moves (SetTiming) or gains a command (AddCommand), so
+    // that the next frame does not go by what it knew of the effect before. Inline: the
+    // effect model calls them without linking the runtime.
+    void OnEffectTimingChanged(CEffect* pEffect) { m_timeline.MarkStale(); }
+    void OnEffectCommandsChanged(CEffect* pEffect) { m_timeline.ForgetCommandGaps(); }
 
     // The whole run; true after a complete, orderly run.
     bool Run(const std::string& strArchive, const TextureLoadSettings* pTextureSettings);
@@ -99,6 +107,7 @@ private:
     bool IsLayerHidden(int nLayer) const;
     void CollectActiveEffects(float fTime);
     void RunCommands(float fTime, float fLastTime);
+    void RunCommandsOf(CEffect* pEffect, float fTime, float fLastTime);
     void ExecuteCommand(CEffect* pEffect, int nCommand);
     void NotifyEnterAndLeave(float fTime);
     void DrawActiveEffects(float fTime);
@@ -108,6 +117,7 @@ private:
     std::vector<CResource*> m_vecResources;
     std::string m_strMusicFile;
     std::vector<CEffect*> m_vecEffects;
+    CEffectTimeline m_timeline;          // the effects' timing, rebuilt when stale
     CActiveEffectLists m_activeEffects;  // this frame's and the previous frame's
     std::vector<int> m_vecHiddenLayers;
     float m_fViewportCenterX = 0.5f;

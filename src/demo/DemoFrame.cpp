@@ -4,6 +4,10 @@
 // hidden) sorted by layer, the commands that fell due, enter, leave, prepare, draw (between
 // OnEffectBegin and OnEffectEnd), finish, OnFrameEnd, swap. Commands run before enter, so
 // a command at an effect's first instant is executed before the effect's OnEnter.
+//
+// The bookkeeping reads no plugin object it does not have to: which effects are active
+// comes from the timing index (CEffectTimeline), and an effect whose command window falls
+// in a stretch known to hold none of its commands is not asked for its command list.
 #include "demo/Demo.h"
 
 #include <algorithm>
@@ -12,24 +16,6 @@
 #include "log/Logger.h"
 #include "platform/win32/Wgl.h"
 #include "script/Effect.h"
-
-namespace {
-
-// Frames walk long lists of plugin objects spread over the heap: fetching entries ahead
-// keeps the reads overlapped instead of waiting on each in turn.
-constexpr size_t kEffectPrefetchDistance = 32;
-constexpr size_t kCommandPrefetchDistance = 4;
-
-inline void Prefetch(const void* pAddress)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(pAddress);
-#else
-    (void)pAddress;
-#endif
-}
-
-}  // namespace
 
 bool CDemo::RenderFrame(float fTime, bool bSwapBuffers)
 {
@@ -59,20 +45,17 @@ bool CDemo::IsLayerHidden(int nLayer) const
 
 void CDemo::CollectActiveEffects(float fTime)
 {
-    m_activeEffects.BeginFrame(m_vecEffects.size());
-    const size_t nCount = m_vecEffects.size();
-    for (size_t i = 0; i < nCount; ++i) {
-        // Every effect's timing is read every frame: an effect may move itself.
-        if (i + kEffectPrefetchDistance < nCount) {
-            Prefetch(m_vecEffects[i + kEffectPrefetchDistance]);
-        }
-        CEffect* pEffect = m_vecEffects[i];
-        if (pEffect->GetBeginTime() <= fTime && fTime < pEffect->GetEndTime() &&
-            !IsLayerHidden(pEffect->GetLayer())) {
-            m_activeEffects.Add(pEffect, pEffect->GetLayer(), static_cast<uint32_t>(i));
-            Prefetch(&pEffect->GetCommands());
-        }
+    if (m_timeline.IsStaleFor(m_vecEffects.size())) {
+        m_timeline.Rebuild(m_vecEffects);
     }
+    m_activeEffects.BeginFrame(m_vecEffects.size());
+    // Hidden layers only change while loading, so they are tested here, on the candidates.
+    const bool bAnyHidden = !m_vecHiddenLayers.empty();
+    m_timeline.ForEachActive(fTime, [this, bAnyHidden](uint32_t uPosition, int32_t nLayer) {
+        if (!bAnyHidden || !IsLayerHidden(nLayer)) {
+            m_activeEffects.Add(m_vecEffects[uPosition], nLayer, uPosition);
+        }
+    });
     m_activeEffects.SortByLayer();
 }
 
@@ -88,32 +71,47 @@ void CDemo::ExecuteCommand(CEffect* pEffect, int nCommand)
 
 void CDemo::RunCommands(float fTime, float fLastTime)
 {
+    if (fTime == fLastTime) {
+        return;  // both windows, [L, t) and [t, L), are empty
+    }
+    const float fLow = fTime < fLastTime ? fTime : fLastTime;
+    const float fHigh = fTime < fLastTime ? fLastTime : fTime;
     const std::vector<CActiveEffectLists::Entry>& active = m_activeEffects.Current();
     for (size_t i = 0; i < active.size(); ++i) {
-        if (i + kCommandPrefetchDistance < active.size()) {
-            Prefetch(active[i + kCommandPrefetchDistance].pEffect->GetCommands().data());
-        }
-        CEffect* pEffect = active[i].pEffect;
-        const int nCount = pEffect->GetCommandCount();
-        if (nCount == 0) {
+        const uint32_t uPosition = active[i].uIndex;
+        if (!m_timeline.IsStale() && m_timeline.HasNoCommandIn(uPosition, fLow, fHigh)) {
             continue;
         }
-        // Times only: a command's text is copied just when it runs. The list is fetched
-        // on every look, since a command may add commands to its own effect.
-        const float fBegin = pEffect->GetBeginTime();
-        const auto timeAt = [pEffect, fBegin](int k) { return fBegin + pEffect->GetCommands()[k].fTime; };
-        if (fTime > fLastTime) {
-            const int nCommand = FindCommandToRun(nCount, timeAt, fLastTime, fTime);
-            if (nCommand >= 0) {
-                ExecuteCommand(pEffect, nCommand);
-            }
-        } else {
-            ForEachRewoundCommand(nCount, timeAt, fTime, fLastTime, [&](int nRewound) {
-                for (int k = 0; k < nRewound; ++k) {
-                    ExecuteCommand(pEffect, k);
-                }
-            });
+        CEffect* pEffect = active[i].pEffect;
+        RunCommandsOf(pEffect, fTime, fLastTime);
+        // A command that moved or reordered effects made positions and begins unsure.
+        if (!m_timeline.IsStale()) {
+            m_timeline.LearnCommandGap(uPosition, *pEffect, fTime);
         }
+    }
+}
+
+void CDemo::RunCommandsOf(CEffect* pEffect, float fTime, float fLastTime)
+{
+    const int nCount = pEffect->GetCommandCount();
+    if (nCount == 0) {
+        return;
+    }
+    // Times only: a command's text is copied just when it runs. The list is fetched on
+    // every look, since a command may add commands to its own effect.
+    const float fBegin = pEffect->GetBeginTime();
+    const auto timeAt = [pEffect, fBegin](int k) { return fBegin + pEffect->GetCommands()[k].fTime; };
+    if (fTime > fLastTime) {
+        const int nCommand = FindCommandToRun(nCount, timeAt, fLastTime, fTime);
+        if (nCommand >= 0) {
+            ExecuteCommand(pEffect, nCommand);
+        }
+    } else {
+        ForEachRewoundCommand(nCount, timeAt, fTime, fLastTime, [&](int nRewound) {
+            for (int k = 0; k < nRewound; ++k) {
+                ExecuteCommand(pEffect, k);
+            }
+        });
     }
 }
 

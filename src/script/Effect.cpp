@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "demo/Demo.h"
 #include "log/Logger.h"
 #include "script/ScriptParser.h"
 #include "script/Var.h"
@@ -25,6 +26,9 @@ void CEffect::SetTiming(float fBeginTime, float fEndTime, int nLayer)
     m_fBeginTime = fBeginTime;
     m_fEndTime = fEndTime;
     m_nLayer = nLayer;
+    if (m_pDemo != nullptr) {
+        m_pDemo->OnEffectTimingChanged(this);
+    }
 }
 
 bool CEffect::Parse(CScriptParser* pParser)
@@ -184,6 +188,9 @@ void CEffect::AddCommand(float fTime, const std::string& strText)
     const auto at = std::upper_bound(m_commands.begin(), m_commands.end(), fTime,
                                      [](float fNew, const EffectCommand& command) { return fNew < command.fTime; });
     m_commands.insert(at, EffectCommand{fTime, strText});
+    if (m_pDemo != nullptr) {
+        m_pDemo->OnEffectCommandsChanged(this);
+    }
 }
 
 bool CEffect::GetCommand(int nIndex, float* pTime, std::string* pText) const

@@ -2,6 +2,7 @@
 // commands run, forward and backward in time. No window: the frame's GL work is skipped.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,12 +33,25 @@ public:
     bool ExecuteCommand(const std::string& strCommand) override
     {
         m_trace.push_back(GetName() + " command " + strCommand);
+        if (onCommand) {
+            onCommand(strCommand);
+        }
         return strCommand != "fail";
     }
     bool OnEnter(CDemo*, float fEffect, float fDemo) override { return Record("enter", fEffect, fDemo); }
     bool OnLeave(CDemo*, float fEffect, float fDemo) override { return Record("leave", fEffect, fDemo); }
     bool PrepareFrame(CDemo*, float fEffect, float fDemo) override { return Record("prepare", fEffect, fDemo); }
-    bool DoFrame(CDemo*, float fEffect, float fDemo) override { return Record("draw", fEffect, fDemo); }
+    bool DoFrame(CDemo*, float fEffect, float fDemo) override
+    {
+        if (onDraw) {
+            onDraw();
+        }
+        return Record("draw", fEffect, fDemo);
+    }
+
+    // What the effect does besides recording: move itself, add commands.
+    std::function<void(const std::string&)> onCommand;
+    std::function<void()> onDraw;
     bool FinishFrame(CDemo*, float fEffect, float fDemo) override { return Record("finish", fEffect, fDemo); }
 
 private:
@@ -83,6 +97,17 @@ protected:
             m_demo.RenderFrame(fTime, false);
         }
         return m_trace;
+    }
+    // The effects drawn by one frame at fTime, in drawing order.
+    Trace DrawnAt(float fTime)
+    {
+        Trace drawn;
+        for (const std::string& line : Render({fTime})) {
+            if (line.rfind("begin ", 0) == 0) {
+                drawn.push_back(line.substr(6));
+            }
+        }
+        return drawn;
     }
     // The commands executed over a sequence of frames.
     Trace CommandsOver(std::initializer_list<float> times)
@@ -260,6 +285,139 @@ TEST_F(DemoFrame, SortingAfterFramesKeepsTheActiveList)
     for (const std::string& line : frame) {
         EXPECT_EQ(line.find(" enter"), std::string::npos) << line;
     }
+}
+
+// The frame finds its effects through a copy of their timing: every way the effects change
+// must show in the very next frame.
+TEST_F(DemoFrame, BeginIsActiveEndIsNotAndFarTimesFindNothing)
+{
+    Add("a", 1.0f, 2.0f, 0);
+    Add("b", 0.0f, 1.0f, 1);
+    Add("c", -5.0f, 50.0f, 2);
+    m_demo.SortEffects();
+    EXPECT_EQ(DrawnAt(1.0f), (Trace{"a", "c"}));
+    EXPECT_EQ(DrawnAt(2.0f), (Trace{"c"}));
+    EXPECT_EQ(DrawnAt(-1e30f), Trace{});
+    EXPECT_EQ(DrawnAt(1e30f), Trace{});
+    EXPECT_EQ(DrawnAt(0.0f), (Trace{"b", "c"}));
+}
+
+TEST_F(DemoFrame, EffectMovedBetweenFramesIsSeenAtTheNextFrame)
+{
+    CRecordingEffect* pA = Add("a", 0.0f, 10.0f, 0);
+    CRecordingEffect* pB = Add("b", 20.0f, 30.0f, 1);
+    EXPECT_EQ(DrawnAt(5.0f), (Trace{"a"}));
+    pB->SetTiming(4.0f, 30.0f, 1);
+    EXPECT_EQ(DrawnAt(5.5f), (Trace{"a", "b"}));
+    pA->SetTiming(0.0f, 5.5f, 0);  // ends exactly at the next frame
+    const Trace frame = Render({5.5f});
+    EXPECT_NE(std::find(frame.begin(), frame.end(), "a leave" + Times(5.5f, 5.5f)), frame.end());
+    pA->SetTiming(0.0f, 10.0f, 3);  // back, on a layer above b
+    EXPECT_EQ(DrawnAt(6.0f), (Trace{"b", "a"}));
+}
+
+TEST_F(DemoFrame, EffectMovingItselfDuringAFrameIsSeenAtTheNextFrame)
+{
+    CRecordingEffect* pStopper = Add("stopper", 0.0f, 10.0f, 0);
+    pStopper->AddCommand(1.0f, "stop");
+    CRecordingEffect* pJumper = Add("jumper", 0.0f, 10.0f, 1);
+    pJumper->onDraw = [pJumper] { pJumper->SetTiming(20.0f, 30.0f, 1); };
+    CRecordingEffect* pSleeper = Add("sleeper", 50.0f, 60.0f, 2);
+    pStopper->onCommand = [pStopper, pSleeper](const std::string&) {
+        pStopper->SetTiming(0.0f, 1.5f, 0);
+        pSleeper->SetTiming(0.0f, 60.0f, 2);
+    };
+
+    // The frame that moves them still draws what it found active when it began.
+    EXPECT_EQ(DrawnAt(1.2f), (Trace{"stopper", "jumper"}));
+    EXPECT_EQ(DrawnAt(1.6f), (Trace{"sleeper"}));
+    EXPECT_EQ(DrawnAt(25.0f), (Trace{"jumper", "sleeper"}));
+}
+
+TEST_F(DemoFrame, BackgroundEffectAmongManyShortOnes)
+{
+    std::vector<CRecordingEffect*> shorts;
+    for (int i = 0; i < 200; ++i) {
+        if (i == 120) {
+            Add("background", 0.0f, 1000.0f, 0);
+        }
+        const float fBegin = static_cast<float>(i) * 0.5f;
+        shorts.push_back(Add(("s" + std::to_string(i)).c_str(), fBegin, fBegin + 1.0f, 1));
+    }
+    m_demo.SortEffects();
+    for (float fTime : {0.0f, 0.25f, 10.0f, 50.2f, 99.5f, 100.4f, 500.0f, -1.0f}) {
+        Trace expected;
+        if (fTime >= 0.0f) {
+            expected.push_back("background");
+        }
+        for (const CRecordingEffect* pShort : shorts) {
+            if (pShort->GetBeginTime() <= fTime && fTime < pShort->GetEndTime()) {
+                expected.push_back(pShort->GetName());
+            }
+        }
+        EXPECT_EQ(DrawnAt(fTime), expected) << "t = " << fTime;
+    }
+}
+
+TEST_F(DemoFrame, EffectsAddedOrSortedAfterFramesAreFound)
+{
+    Add("late", 3.0f, 9.0f, 0);
+    EXPECT_EQ(DrawnAt(4.0f), (Trace{"late"}));
+    Add("early", 1.0f, 9.0f, 0);
+    const Trace frame = Render({4.5f});
+    EXPECT_NE(std::find(frame.begin(), frame.end(), "early enter" + Times(3.5f, 4.5f)), frame.end());
+    m_demo.SortEffects();
+    EXPECT_EQ(DrawnAt(5.0f), (Trace{"early", "late"}));
+    Add("added", 0.0f, 2.0f, 0);
+    m_demo.SortEffects();
+    EXPECT_EQ(DrawnAt(1.5f), (Trace{"added", "early"}));
+}
+
+TEST_F(DemoFrame, SortingAfterFramesFindsEachEffectAtItsNewPlace)
+{
+    Add("second", 5.0f, 9.0f, 0);
+    Add("first", 1.0f, 3.0f, 0);
+    EXPECT_EQ(DrawnAt(2.0f), (Trace{"first"}));
+    m_demo.SortEffects();
+    EXPECT_EQ(DrawnAt(6.0f), (Trace{"second"}));
+    EXPECT_EQ(DrawnAt(2.5f), (Trace{"first"}));
+}
+
+TEST_F(DemoFrame, FreeDemoThenOtherEffects)
+{
+    for (int i = 0; i < 40; ++i) {
+        Add("old", 0.0f, 10.0f, 0);
+    }
+    EXPECT_EQ(DrawnAt(1.0f).size(), 40u);
+    m_demo.FreeDemo();
+    EXPECT_EQ(DrawnAt(1.5f), Trace{});
+    Add("new", 1.0f, 3.0f, 0);
+    const Trace frame = Render({2.0f});
+    EXPECT_NE(std::find(frame.begin(), frame.end(), "new enter" + Times(1.0f, 2.0f)), frame.end());
+    EXPECT_EQ(DrawnAt(2.5f), (Trace{"new"}));
+}
+
+// Commands may be added or shifted at any time, from outside or from a command of any
+// effect; each runs when the frames pass its time.
+TEST_F(DemoFrame, CommandsAddedOrMovedAfterFramesRunOnTime)
+{
+    CRecordingEffect* pX = Add("x", 0.0f, 10.0f, 0);
+    CRecordingEffect* pY = Add("y", 0.0f, 10.0f, 1);
+    CRecordingEffect* pZ = Add("z", 0.0f, 10.0f, 2);
+    pX->AddCommand(1.0f, "add");
+    pX->onCommand = [pX, pY](const std::string& strCommand) {
+        if (strCommand == "add") {
+            pX->AddCommand(1.2f, "own");
+            pY->AddCommand(1.3f, "other");
+        }
+    };
+    pZ->AddCommand(3.0f, "shifted");
+    EXPECT_EQ(CommandsOver({0.5f, 1.1f, 1.25f, 1.35f}),
+              (Trace{"x command add", "x command own", "y command other"}));
+    pY->AddCommand(1.5f, "outside");
+    EXPECT_EQ(CommandsOver({1.4f, 1.6f}), (Trace{"y command outside"}));
+    pZ->SetTiming(-1.3f, 10.0f, 2);  // "shifted" now falls at 1.7
+    EXPECT_EQ(CommandsOver({1.65f, 1.75f}), (Trace{"z command shifted"}));
 }
 
 }  // namespace

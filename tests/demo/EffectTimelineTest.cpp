@@ -1,0 +1,194 @@
+// The timing index against a plain scan of every effect: same active effects, same order,
+// whatever the list order, the blocks' spread and the odd timings; and the command-free
+// stretches it learns never hide a command.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DemoTestSupport.h"
+#include "demo/EffectTimeline.h"
+#include "script/Effect.h"
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::nanf("");
+
+class CTimedEffect : public CEffect {
+public:
+    CTimedEffect(float fBegin, float fEnd, int nLayer) { SetTiming(fBegin, fEnd, nLayer); }
+    std::string GetClassName() const override { return "TimedEffect"; }
+    bool LoadData(const ResourceList&) override { return true; }
+    bool Free() override { return true; }
+    bool DoFrame(CDemo*, float, float) override { return true; }
+};
+
+struct Timing {
+    float fBegin;
+    float fEnd;
+    int nLayer;
+};
+
+struct TimelineCase {
+    const char* what;
+    std::vector<Timing> timings;
+};
+
+std::vector<Timing> Spread(int nCount, float fStep, float fLength, bool bReversed)
+{
+    std::vector<Timing> timings;
+    for (int i = 0; i < nCount; ++i) {
+        const int nAt = bReversed ? nCount - 1 - i : i;
+        timings.push_back({static_cast<float>(nAt) * fStep, static_cast<float>(nAt) * fStep + fLength, i % 5});
+    }
+    return timings;
+}
+
+std::vector<Timing> Shuffled(int nCount)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> begin(0.0f, 100.0f);
+    std::uniform_real_distribution<float> length(0.0f, 8.0f);
+    std::vector<Timing> timings;
+    for (int i = 0; i < nCount; ++i) {
+        const float fBegin = begin(random);
+        timings.push_back({fBegin, fBegin + length(random), i % 3 - 1});
+    }
+    return timings;
+}
+
+std::vector<Timing> BackgroundAmongShortOnes()
+{
+    std::vector<Timing> timings = Spread(150, 0.5f, 1.0f, false);
+    timings.insert(timings.begin() + 70, Timing{-10.0f, 1000.0f, 9});
+    return timings;
+}
+
+// Every time at which the answer can change, and just beside it.
+std::vector<float> TimesToProbe(const std::vector<Timing>& timings)
+{
+    std::vector<float> times = {-kInf, -1e30f, 0.0f, 1e30f, kInf};
+    for (const Timing& timing : timings) {
+        for (float fEdge : {timing.fBegin, timing.fEnd}) {
+            if (std::isfinite(fEdge)) {
+                times.push_back(fEdge);
+                times.push_back(std::nextafter(fEdge, -kInf));
+                times.push_back(std::nextafter(fEdge, kInf));
+            }
+        }
+    }
+    return times;
+}
+
+class EffectTimelineActive : public testing::TestWithParam<TimelineCase> {};
+
+TEST_P(EffectTimelineActive, MatchesAScanOfEveryEffect)
+{
+    std::vector<std::unique_ptr<CTimedEffect>> owned;
+    std::vector<CEffect*> effects;
+    for (const Timing& timing : GetParam().timings) {
+        owned.push_back(std::make_unique<CTimedEffect>(timing.fBegin, timing.fEnd, timing.nLayer));
+        effects.push_back(owned.back().get());
+    }
+    CEffectTimeline timeline;
+    timeline.Rebuild(effects);
+    EXPECT_FALSE(timeline.IsStaleFor(effects.size()));
+
+    for (float fTime : TimesToProbe(GetParam().timings)) {
+        std::vector<std::pair<uint32_t, int>> expected;
+        for (size_t i = 0; i < effects.size(); ++i) {
+            if (effects[i]->GetBeginTime() <= fTime && fTime < effects[i]->GetEndTime()) {
+                expected.emplace_back(static_cast<uint32_t>(i), effects[i]->GetLayer());
+            }
+        }
+        std::vector<std::pair<uint32_t, int>> found;
+        timeline.ForEachActive(fTime, [&](uint32_t uPosition, int nLayer) { found.emplace_back(uPosition, nLayer); });
+        ASSERT_EQ(found, expected) << GetParam().what << " at t = " << fTime;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, EffectTimelineActive, testing::Values(
+    TimelineCase{"no effects", {}},
+    TimelineCase{"sorted by begin, many blocks", Spread(300, 0.25f, 3.0f, false)},
+    TimelineCase{"reverse order", Spread(300, 0.25f, 3.0f, true)},
+    TimelineCase{"any order", Shuffled(500)},
+    TimelineCase{"a background effect among short ones", BackgroundAmongShortOnes()},
+    TimelineCase{"a partial last block", Spread(33, 1.0f, 1.5f, false)},
+    TimelineCase{"odd timings: empty, reversed, NaN and infinite ends",
+                 {{1.0f, 1.0f, 0}, {3.0f, 2.0f, 0}, {kNaN, 5.0f, 0}, {0.0f, kNaN, 0}, {-kInf, 0.5f, 1},
+                  {2.0f, kInf, 2}, {-kInf, kInf, 3}, {4.0f, 4.5f, 0}}}),
+    CaseName<testing::TestParamInfo<TimelineCase>>);
+
+TEST(EffectTimeline, StaleUntilBuiltAndWhenTheCountDiffers)
+{
+    CTimedEffect effect(0.0f, 1.0f, 0);
+    std::vector<CEffect*> effects = {&effect};
+    CEffectTimeline timeline;
+    EXPECT_TRUE(timeline.IsStaleFor(0));
+    timeline.Rebuild(effects);
+    EXPECT_FALSE(timeline.IsStaleFor(1));
+    EXPECT_TRUE(timeline.IsStaleFor(0));  // the list was emptied without a word
+    timeline.MarkStale();
+    EXPECT_TRUE(timeline.IsStaleFor(1));
+}
+
+// A learnt stretch claims a window is free of commands; it must never be wrong, for any
+// command list (unordered and NaN ones included) and any window around any time.
+TEST(EffectTimeline, LearntCommandStretchesNeverHideACommand)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> time(-2.0f, 12.0f);
+    std::uniform_int_distribution<int> count(0, 6);
+    int nClaims = 0;
+    for (int nList = 0; nList < 300; ++nList) {
+        CTimedEffect effect(time(random), 50.0f, 0);
+        const int nCommands = count(random);
+        for (int k = 0; k < nCommands; ++k) {
+            effect.AddCommand(nList % 7 == 0 && k == 1 ? kNaN : std::round(time(random)), "c");
+        }
+        std::vector<CEffect*> effects = {&effect};
+        CEffectTimeline timeline;
+        timeline.Rebuild(effects);
+        for (int nProbe = 0; nProbe < 40; ++nProbe) {
+            const float fLearnAt = std::round(time(random) * 2.0f) / 2.0f;
+            timeline.LearnCommandGap(0, effect, fLearnAt);
+            const float fLow = std::round(time(random) * 2.0f) / 2.0f;
+            const float fHigh = fLow + std::round(time(random)) / 4.0f;
+            if (!timeline.HasNoCommandIn(0, fLow, fHigh)) {
+                continue;
+            }
+            ++nClaims;
+            for (const EffectCommand& command : effect.GetCommands()) {
+                const float fAt = effect.GetBeginTime() + command.fTime;
+                ASSERT_FALSE(fLow <= fAt && fAt < fHigh)
+                    << "command at " << fAt << " hidden in [" << fLow << ", " << fHigh << ")";
+            }
+        }
+    }
+    EXPECT_GT(nClaims, 1000);  // the stretches are learnt at all
+}
+
+TEST(EffectTimeline, ForgettingOrRebuildingDropsWhatWasLearnt)
+{
+    CTimedEffect effect(0.0f, 10.0f, 0);
+    effect.AddCommand(5.0f, "c");
+    std::vector<CEffect*> effects = {&effect};
+    CEffectTimeline timeline;
+    timeline.Rebuild(effects);
+    EXPECT_FALSE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));  // nothing learnt yet
+    timeline.LearnCommandGap(0, effect, 1.0f);
+    EXPECT_TRUE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));
+    EXPECT_FALSE(timeline.HasNoCommandIn(0, 4.0f, 6.0f));
+    timeline.ForgetCommandGaps();
+    EXPECT_FALSE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));
+    timeline.LearnCommandGap(0, effect, 1.0f);
+    timeline.Rebuild(effects);
+    EXPECT_FALSE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));
+}
+
+}  // namespace
