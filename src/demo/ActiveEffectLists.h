@@ -21,10 +21,8 @@ public:
 
     // Starts this frame's list for a demo holding nEffects effects.
     void BeginFrame(size_t nEffects);
-    // Appends an effect; effects are added in effect-list order.
+    // Appends an effect; effects come in drawing order (by layer, then effect-list order).
     void Add(CEffect* pEffect, int32_t nLayer, uint32_t uIndex);
-    // Orders this frame's list by layer; within a layer the effect-list order stays.
-    void SortByLayer();
 
     const std::vector<Entry>& Current() const { return m_current; }
     const std::vector<Entry>& Previous() const { return m_previous; }
@@ -43,7 +41,4 @@ private:
     std::vector<Entry> m_current;
     std::vector<Entry> m_previous;
     std::vector<uint8_t> m_flags;  // one per effect-list position
-    // Scratch of the layer sort, kept from frame to frame so that a frame allocates nothing.
-    std::vector<Entry> m_sorted;
-    std::vector<uint32_t> m_layerCounts;
 };

@@ -5,9 +5,10 @@
 // OnEffectBegin and OnEffectEnd), finish, OnFrameEnd, swap. Commands run before enter, so
 // a command at an effect's first instant is executed before the effect's OnEnter.
 //
-// The bookkeeping reads no plugin object it does not have to: which effects are active
-// comes from the timing index (CEffectTimeline), and an effect whose command window falls
-// in a stretch known to hold none of its commands is not asked for its command list.
+// The bookkeeping reads no plugin object it does not have to: which effects are active, in
+// drawing order, comes from the timing index (CEffectTimeline), and an effect whose command
+// window falls in a stretch known to hold none of its commands is not asked for its
+// command list.
 #include "demo/Demo.h"
 
 #include <algorithm>
@@ -49,14 +50,10 @@ void CDemo::CollectActiveEffects(float fTime)
         m_timeline.Rebuild(m_vecEffects);
     }
     m_activeEffects.BeginFrame(m_vecEffects.size());
-    // Hidden layers only change while loading, so they are tested here, on the candidates.
-    const bool bAnyHidden = !m_vecHiddenLayers.empty();
-    m_timeline.ForEachActive(fTime, [this, bAnyHidden](uint32_t uPosition, int32_t nLayer) {
-        if (!bAnyHidden || !IsLayerHidden(nLayer)) {
-            m_activeEffects.Add(m_vecEffects[uPosition], nLayer, uPosition);
-        }
-    });
-    m_activeEffects.SortByLayer();
+    // Hidden layers only change while loading, so they are tested here, once per layer.
+    m_timeline.ForEachActive(
+        fTime, [this](int32_t nLayer) { return !IsLayerHidden(nLayer); },
+        [this](uint32_t uPosition, int32_t nLayer) { m_activeEffects.Add(m_vecEffects[uPosition], nLayer, uPosition); });
 }
 
 void CDemo::ExecuteCommand(CEffect* pEffect, int nCommand)

@@ -1,6 +1,7 @@
 // EffectTimeline.cpp: CEffectTimeline.
 #include "demo/EffectTimeline.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "script/Effect.h"
@@ -12,23 +13,85 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 void CEffectTimeline::Rebuild(const std::vector<CEffect*>& effects)
 {
     const size_t nEffects = effects.size();
-    m_entries.resize(nEffects);
-    m_blocks.assign((nEffects + kBlockSize - 1) / kBlockSize, Block{kInfinity, -kInfinity});
+    m_timings.resize(nEffects);
+    int32_t nLowest = 0;
+    int32_t nHighest = 0;
     for (size_t i = 0; i < nEffects; ++i) {
         const CEffect* pEffect = effects[i];
-        Entry& entry = m_entries[i];
-        entry = Entry{pEffect->GetBeginTime(), pEffect->GetEndTime(), pEffect->GetLayer()};
-        // An effect that can never be active (begin not below end, or NaN) leaves its
-        // block's bounds alone.
-        if (entry.fBegin < entry.fEnd) {
-            Block& block = m_blocks[i / kBlockSize];
-            block.fMinBegin = entry.fBegin < block.fMinBegin ? entry.fBegin : block.fMinBegin;
-            block.fMaxEnd = entry.fEnd > block.fMaxEnd ? entry.fEnd : block.fMaxEnd;
-        }
+        m_timings[i] = Timing{pEffect->GetBeginTime(), pEffect->GetEndTime(), pEffect->GetLayer(),
+                              static_cast<uint32_t>(i)};
+        nLowest = i == 0 || m_timings[i].nLayer < nLowest ? m_timings[i].nLayer : nLowest;
+        nHighest = i == 0 || m_timings[i].nLayer > nHighest ? m_timings[i].nLayer : nHighest;
     }
+    SortByLayer(nLowest, nHighest);
+    Fill();
     // Positions and begin times may have moved: nothing learnt about commands holds.
     m_gaps.assign(nEffects, CommandGap{0.0f, 0.0f, 0, false});
     m_bStale = false;
+}
+
+void CEffectTimeline::SortByLayer(int32_t nLowest, int32_t nHighest)
+{
+    // Within a layer the effect-list order must stay; positions are unique, so ordering by
+    // (layer, position) gives exactly that.
+    const int64_t nSpan = static_cast<int64_t>(nHighest) - nLowest + 1;
+    if (nSpan > static_cast<int64_t>(4 * m_timings.size() + 64)) {
+        std::sort(m_timings.begin(), m_timings.end(), [](const Timing& a, const Timing& b) {
+            return a.nLayer != b.nLayer ? a.nLayer < b.nLayer : a.uPosition < b.uPosition;
+        });
+        return;
+    }
+    // Few layers (the usual case): a counting sort, stable by construction, so a rebuild
+    // stays linear in the number of effects.
+    m_layerCounts.assign(static_cast<size_t>(nSpan) + 1, 0);
+    for (const Timing& timing : m_timings) {
+        ++m_layerCounts[static_cast<size_t>(timing.nLayer - nLowest) + 1];
+    }
+    for (size_t i = 1; i < m_layerCounts.size(); ++i) {
+        m_layerCounts[i] += m_layerCounts[i - 1];
+    }
+    m_sortedTimings.resize(m_timings.size());
+    for (const Timing& timing : m_timings) {
+        m_sortedTimings[m_layerCounts[static_cast<size_t>(timing.nLayer - nLowest)]++] = timing;
+    }
+    m_timings.swap(m_sortedTimings);
+}
+
+void CEffectTimeline::Widen(float& fMinBegin, float& fMaxEnd, float fBegin, float fEnd)
+{
+    // What is never active (begin not below end, NaN) leaves the bounds alone.
+    if (fBegin < fEnd) {
+        fMinBegin = fBegin < fMinBegin ? fBegin : fMinBegin;
+        fMaxEnd = fEnd > fMaxEnd ? fEnd : fMaxEnd;
+    }
+}
+
+void CEffectTimeline::Fill()
+{
+    const size_t nCount = m_timings.size();
+    m_entries.resize(nCount);
+    m_blocks.clear();
+    m_layers.clear();
+    size_t i = 0;
+    while (i < nCount) {
+        const int32_t nLayer = m_timings[i].nLayer;
+        Layer layer{nLayer, kInfinity, -kInfinity, static_cast<uint32_t>(m_blocks.size()), 0};
+        while (i < nCount && m_timings[i].nLayer == nLayer) {
+            // A block never spans two layers.
+            Block block{kInfinity, -kInfinity, static_cast<uint32_t>(i), 0};
+            const size_t nBlockEnd = i + kBlockSize < nCount ? i + kBlockSize : nCount;
+            for (; i < nBlockEnd && m_timings[i].nLayer == nLayer; ++i) {
+                const Timing& timing = m_timings[i];
+                m_entries[i] = Entry{timing.fBegin, timing.fEnd, timing.uPosition};
+                Widen(block.fMinBegin, block.fMaxEnd, timing.fBegin, timing.fEnd);
+            }
+            block.uEnd = static_cast<uint32_t>(i);
+            Widen(layer.fMinBegin, layer.fMaxEnd, block.fMinBegin, block.fMaxEnd);
+            m_blocks.push_back(block);
+        }
+        layer.uEndBlock = static_cast<uint32_t>(m_blocks.size());
+        m_layers.push_back(layer);
+    }
 }
 
 void CEffectTimeline::LearnCommandGap(uint32_t uPosition, const CEffect& effect, float fTime)

@@ -1,11 +1,12 @@
 // EffectTimeline.h: CEffectTimeline, what a frame needs to know about every effect without
 // reading the plugin objects themselves.
 //
-// For each position of the demo's effect list it keeps a copy of the effect's begin, end and
-// layer, in one contiguous array grouped in blocks with each block's lowest begin and
-// highest end: a frame at time t looks only inside blocks that can hold an active effect.
-// Any list order works; an effect spanning the whole demo only widens its own block. The
-// active effects come out in effect-list order.
+// It keeps a copy of every effect's begin and end in one contiguous array, grouped by layer
+// (ascending) and within a layer in effect-list order, which is the order a frame draws
+// them in: the active effects come out already sorted. Each layer's run is cut into blocks
+// with their lowest begin and highest end, so a frame at time t looks only inside blocks
+// that can hold an active effect. Any list order works; an effect spanning the whole demo
+// only widens its own block.
 //
 // It also remembers, per effect, a stretch of demo time that holds none of the effect's
 // commands, so that a frame whose command window lies inside it skips the effect's command
@@ -32,10 +33,11 @@ public:
     // Copies the timing of every effect; forgets every command stretch.
     void Rebuild(const std::vector<CEffect*>& effects);
 
-    // Calls visit(position, layer) for every effect with begin <= fTime < end, in
-    // effect-list order.
-    template <class Visit>
-    void ForEachActive(float fTime, Visit visit) const;
+    // Calls visit(position, layer) for every effect with begin <= fTime < end whose layer
+    // showLayer(layer) accepts (asked once per layer that has candidates), by ascending
+    // layer and within a layer in effect-list order.
+    template <class ShowLayer, class Visit>
+    void ForEachActive(float fTime, ShowLayer showLayer, Visit visit) const;
 
     // True when effect uPosition is known to have no command whose demo time lies in
     // [fLow, fHigh): the frame need not look at its commands.
@@ -66,12 +68,36 @@ private:
     struct Entry {
         float fBegin;
         float fEnd;
-        int32_t nLayer;
+        uint32_t uPosition;  // in the effect list
     };
+    // Bounds of the entries [uFirst, uEnd) that can be active at all: an entry whose begin
+    // is not below its end (or NaN) never widens them.
     struct Block {
-        float fMinBegin;  // of the block's effects that can be active at all
+        float fMinBegin;
         float fMaxEnd;
+        uint32_t uFirst;
+        uint32_t uEnd;
     };
+    // One layer's blocks [uFirstBlock, uEndBlock), with the bounds of them all.
+    struct Layer {
+        int32_t nLayer;
+        float fMinBegin;
+        float fMaxEnd;
+        uint32_t uFirstBlock;
+        uint32_t uEndBlock;
+    };
+    struct Timing {
+        float fBegin;
+        float fEnd;
+        int32_t nLayer;
+        uint32_t uPosition;
+    };
+
+    // Orders m_timings by layer, effect-list order within a layer.
+    void SortByLayer(int32_t nLowest, int32_t nHighest);
+    // Entries, blocks and layers from m_timings in that order.
+    void Fill();
+    static void Widen(float& fMinBegin, float& fMaxEnd, float fBegin, float fEnd);
     // No command of the effect has a demo time in the open stretch (fAfter, fBefore).
     // Valid while uGeneration is the timeline's; bOrdered says whether the effect's command
     // times were found ascending (without NaN) in that generation, the condition for a
@@ -83,28 +109,35 @@ private:
         bool bOrdered;
     };
 
-    std::vector<Entry> m_entries;  // one per effect-list position
+    std::vector<Entry> m_entries;  // one per effect, by layer, then effect-list position
     std::vector<Block> m_blocks;
+    std::vector<Layer> m_layers;   // ascending
+    // Scratch of Rebuild, kept so that an effect moving every frame costs no allocation.
+    std::vector<Timing> m_timings;
+    std::vector<Timing> m_sortedTimings;
+    std::vector<uint32_t> m_layerCounts;
     std::vector<CommandGap> m_gaps;  // one per effect-list position
     uint32_t m_uGeneration = 1;     // 0 is never current: a fresh gap is unknown
     bool m_bStale = true;
 };
 
-template <class Visit>
-void CEffectTimeline::ForEachActive(float fTime, Visit visit) const
+template <class ShowLayer, class Visit>
+void CEffectTimeline::ForEachActive(float fTime, ShowLayer showLayer, Visit visit) const
 {
-    const size_t nEntries = m_entries.size();
-    const size_t nBlocks = m_blocks.size();
-    for (size_t b = 0; b < nBlocks; ++b) {
-        if (!(m_blocks[b].fMinBegin <= fTime && fTime < m_blocks[b].fMaxEnd)) {
+    for (const Layer& layer : m_layers) {
+        if (!(layer.fMinBegin <= fTime && fTime < layer.fMaxEnd) || !showLayer(layer.nLayer)) {
             continue;
         }
-        const size_t nFirst = b * kBlockSize;
-        const size_t nLast = nFirst + kBlockSize < nEntries ? nFirst + kBlockSize : nEntries;
-        for (size_t i = nFirst; i < nLast; ++i) {
-            const Entry& entry = m_entries[i];
-            if (entry.fBegin <= fTime && fTime < entry.fEnd) {
-                visit(static_cast<uint32_t>(i), entry.nLayer);
+        for (uint32_t b = layer.uFirstBlock; b < layer.uEndBlock; ++b) {
+            const Block& block = m_blocks[b];
+            if (!(block.fMinBegin <= fTime && fTime < block.fMaxEnd)) {
+                continue;
+            }
+            for (uint32_t i = block.uFirst; i < block.uEnd; ++i) {
+                const Entry& entry = m_entries[i];
+                if (entry.fBegin <= fTime && fTime < entry.fEnd) {
+                    visit(entry.uPosition, layer.nLayer);
+                }
             }
         }
     }

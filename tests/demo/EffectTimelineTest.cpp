@@ -1,8 +1,10 @@
-// The timing index against a plain scan of every effect: same active effects, same order,
-// whatever the list order, the blocks' spread and the odd timings; and the command-free
-// stretches it learns never hide a command.
+// The timing index against a plain scan of every effect followed by a stable sort by
+// layer: same active effects in the same order, whatever the list order, the blocks'
+// spread, the layers and the odd timings; and the command-free stretches it learns never
+// hide a command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -39,12 +41,12 @@ struct TimelineCase {
     std::vector<Timing> timings;
 };
 
-std::vector<Timing> Spread(int nCount, float fStep, float fLength, bool bReversed)
+std::vector<Timing> Spread(int nCount, float fStep, float fLength, bool bReversed, int nLayers = 5)
 {
     std::vector<Timing> timings;
     for (int i = 0; i < nCount; ++i) {
         const int nAt = bReversed ? nCount - 1 - i : i;
-        timings.push_back({static_cast<float>(nAt) * fStep, static_cast<float>(nAt) * fStep + fLength, i % 5});
+        timings.push_back({static_cast<float>(nAt) * fStep, static_cast<float>(nAt) * fStep + fLength, i % nLayers});
     }
     return timings;
 }
@@ -99,16 +101,24 @@ TEST_P(EffectTimelineActive, MatchesAScanOfEveryEffect)
     timeline.Rebuild(effects);
     EXPECT_FALSE(timeline.IsStaleFor(effects.size()));
 
+    const int nHidden = 1;  // shown in a second pass
     for (float fTime : TimesToProbe(GetParam().timings)) {
-        std::vector<std::pair<uint32_t, int>> expected;
-        for (size_t i = 0; i < effects.size(); ++i) {
-            if (effects[i]->GetBeginTime() <= fTime && fTime < effects[i]->GetEndTime()) {
-                expected.emplace_back(static_cast<uint32_t>(i), effects[i]->GetLayer());
+        for (bool bHide : {false, true}) {
+            std::vector<std::pair<uint32_t, int>> expected;
+            for (size_t i = 0; i < effects.size(); ++i) {
+                if (effects[i]->GetBeginTime() <= fTime && fTime < effects[i]->GetEndTime() &&
+                    !(bHide && effects[i]->GetLayer() == nHidden)) {
+                    expected.emplace_back(static_cast<uint32_t>(i), effects[i]->GetLayer());
+                }
             }
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+            std::vector<std::pair<uint32_t, int>> found;
+            timeline.ForEachActive(
+                fTime, [&](int nLayer) { return !(bHide && nLayer == nHidden); },
+                [&](uint32_t uPosition, int nLayer) { found.emplace_back(uPosition, nLayer); });
+            ASSERT_EQ(found, expected) << GetParam().what << " at t = " << fTime << (bHide ? ", layer hidden" : "");
         }
-        std::vector<std::pair<uint32_t, int>> found;
-        timeline.ForEachActive(fTime, [&](uint32_t uPosition, int nLayer) { found.emplace_back(uPosition, nLayer); });
-        ASSERT_EQ(found, expected) << GetParam().what << " at t = " << fTime;
     }
 }
 
@@ -119,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Lists, EffectTimelineActive, testing::Values(
     TimelineCase{"any order", Shuffled(500)},
     TimelineCase{"a background effect among short ones", BackgroundAmongShortOnes()},
     TimelineCase{"a partial last block", Spread(33, 1.0f, 1.5f, false)},
+    TimelineCase{"one layer over three blocks", Spread(70, 0.1f, 2.0f, false, 1)},
+    TimelineCase{"layers far apart", {{0.0f, 5.0f, 2000000000}, {1.0f, 6.0f, -2000000000}, {2.0f, 7.0f, 0},
+                                      {0.5f, 4.0f, 2000000000}, {3.0f, 3.5f, 1}}},
     TimelineCase{"odd timings: empty, reversed, NaN and infinite ends",
                  {{1.0f, 1.0f, 0}, {3.0f, 2.0f, 0}, {kNaN, 5.0f, 0}, {0.0f, kNaN, 0}, {-kInf, 0.5f, 1},
                   {2.0f, kInf, 2}, {-kInf, kInf, 3}, {4.0f, 4.5f, 0}}}),
