@@ -2,52 +2,47 @@
 #include "demo/ActiveEffectLists.h"
 
 #include <algorithm>
-
-void CActiveEffectLists::BeginFrame(size_t nEffects)
-{
-    m_current.clear();
-    if (m_flags.size() < nEffects) {
-        m_flags.resize(nEffects, 0);
-    }
-}
-
-void CActiveEffectLists::Add(CEffect* pEffect, int32_t nLayer, uint32_t uIndex)
-{
-    m_current.push_back(Entry{pEffect, nLayer, uIndex});
-    m_flags[uIndex] |= kCurrent;
-}
+#include <limits>
 
 void CActiveEffectLists::EndFrame()
 {
-    for (const Entry& entry : m_previous) {
-        m_flags[entry.uIndex] &= static_cast<uint8_t>(~kPrevious);
-    }
-    for (const Entry& entry : m_current) {
-        m_flags[entry.uIndex] = kPrevious;
-    }
     m_previous.swap(m_current);
     m_current.clear();
+    if (++m_uFrame == std::numeric_limits<uint32_t>::max()) {
+        Restamp(m_stamps.size());  // the numbers start over before they wrap
+    }
 }
 
 void CActiveEffectLists::ClearPrevious()
 {
-    for (const Entry& entry : m_previous) {
-        m_flags[entry.uIndex] &= static_cast<uint8_t>(~kPrevious);
-    }
     m_previous.clear();
+    Restamp(m_stamps.size());
 }
 
 void CActiveEffectLists::Reindex(const std::vector<CEffect*>& effects)
 {
-    std::vector<Entry> previous;
-    previous.swap(m_previous);
-    m_flags.assign(effects.size(), 0);
-    for (Entry entry : previous) {
-        const auto found = std::find(effects.begin(), effects.end(), entry.pEffect);
-        if (found != effects.end()) {
-            entry.uIndex = static_cast<uint32_t>(found - effects.begin());
-            m_flags[entry.uIndex] = kPrevious;
-            m_previous.push_back(entry);
+    for (std::vector<Entry>* pList : {&m_previous, &m_current}) {
+        std::vector<Entry> kept;
+        for (Entry entry : *pList) {
+            const auto found = std::find(effects.begin(), effects.end(), entry.pEffect);
+            if (found != effects.end()) {
+                entry.uIndex = static_cast<uint32_t>(found - effects.begin());
+                kept.push_back(entry);
+            }
         }
+        pList->swap(kept);
+    }
+    Restamp(effects.size());
+}
+
+void CActiveEffectLists::Restamp(size_t nEffects)
+{
+    m_stamps.assign(std::max(nEffects, m_stamps.size()), 0);
+    m_uFrame = 2;
+    for (const Entry& entry : m_previous) {
+        m_stamps[entry.uIndex] = m_uFrame - 1;
+    }
+    for (const Entry& entry : m_current) {
+        m_stamps[entry.uIndex] = m_uFrame;
     }
 }

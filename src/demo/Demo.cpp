@@ -86,10 +86,9 @@ bool CDemo::SortEffects()
         return a->GetBeginTime() < b->GetBeginTime();
     });
     m_timeline.MarkStale();
-    // The last frame's active effects are known by their list positions, which just moved.
-    if (!m_activeEffects.Previous().empty()) {
-        m_activeEffects.Reindex(m_vecEffects);
-    }
+    // The frame lists know effects by their list positions, which just moved (also when a
+    // command sorts during a frame).
+    m_activeEffects.Reindex(m_vecEffects);
     return true;
 }
 

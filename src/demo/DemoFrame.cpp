@@ -53,7 +53,7 @@ void CDemo::CollectActiveEffects(float fTime)
     // Hidden layers only change while loading, so they are tested here, once per layer.
     m_timeline.ForEachActive(
         fTime, [this](int32_t nLayer) { return !IsLayerHidden(nLayer); },
-        [this](uint32_t uPosition, int32_t nLayer) { m_activeEffects.Add(m_vecEffects[uPosition], nLayer, uPosition); });
+        [this](uint32_t uPosition, int32_t) { m_activeEffects.Add(m_vecEffects[uPosition], uPosition); });
 }
 
 void CDemo::ExecuteCommand(CEffect* pEffect, int nCommand)
@@ -115,7 +115,7 @@ void CDemo::RunCommandsOf(CEffect* pEffect, float fTime, float fLastTime)
 void CDemo::NotifyEnterAndLeave(float fTime)
 {
     for (const CActiveEffectLists::Entry& entry : m_activeEffects.Current()) {
-        if (!m_activeEffects.WasActive(entry.uIndex)) {
+        if (entry.bEntered) {
             CEffect* pEffect = entry.pEffect;
             pEffect->OnEnter(this, fTime - pEffect->GetBeginTime(), fTime);
         }

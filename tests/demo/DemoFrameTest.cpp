@@ -383,6 +383,26 @@ TEST_F(DemoFrame, SortingAfterFramesFindsEachEffectAtItsNewPlace)
     EXPECT_EQ(DrawnAt(2.5f), (Trace{"first"}));
 }
 
+TEST_F(DemoFrame, SortingFromACommandKeepsEnterAndLeaveExact)
+{
+    CRecordingEffect* pSorter = Add("sorter", 2.0f, 9.0f, 0);
+    Add("stays", 1.0f, 9.0f, 1);
+    Add("ends", 0.5f, 2.5f, 2);
+    pSorter->AddCommand(1.0f, "sort");
+    pSorter->onCommand = [pSorter](const std::string&) { pSorter->GetDemo()->SortEffects(); };
+    Render({3.1f});  // the first frame runs the sort, with no previous frame to go by
+    Trace notices;
+    for (float fTime : {3.5f, 4.0f}) {
+        for (const std::string& line : Render({fTime})) {
+            if (line.find(" enter") != std::string::npos || line.find(" leave") != std::string::npos) {
+                notices.push_back(line);
+            }
+        }
+    }
+    EXPECT_EQ(notices, Trace{});
+    EXPECT_EQ(DrawnAt(4.5f), (Trace{"sorter", "stays"}));
+}
+
 TEST_F(DemoFrame, FreeDemoThenOtherEffects)
 {
     for (int i = 0; i < 40; ++i) {
