@@ -76,7 +76,7 @@ bool CDemo::AddEffect(CEffect* pEffect)
     }
     pEffect->SetDemo(this);
     m_vecEffects.push_back(pEffect);
-    m_timeline.MarkStale();
+    m_timeline.MarkMoved();
     return true;
 }
 
@@ -85,7 +85,7 @@ bool CDemo::SortEffects()
     std::stable_sort(m_vecEffects.begin(), m_vecEffects.end(), [](const CEffect* a, const CEffect* b) {
         return a->GetBeginTime() < b->GetBeginTime();
     });
-    m_timeline.MarkStale();
+    m_timeline.MarkMoved();
     // The frame lists know effects by their list positions, which just moved (also when a
     // command sorts during a frame).
     m_activeEffects.Reindex(m_vecEffects);

@@ -109,7 +109,7 @@ bool CDemo::FreeData()
         pResource->Free(false);
     }
     m_activeEffects.ClearPrevious();
-    m_timeline.MarkStale();
+    m_timeline.MarkMoved();
     return true;
 }
 

@@ -7,31 +7,154 @@
 #include "script/Effect.h"
 
 namespace {
+
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// Reading every plugin object, spread over the heap: fetching a few ahead keeps the reads
+// overlapped instead of waiting on each in turn.
+constexpr size_t kEffectPrefetchDistance = 32;
+
+inline void Prefetch(const void* pAddress)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(pAddress);
+#else
+    (void)pAddress;
+#endif
 }
+
+}  // namespace
 
 void CEffectTimeline::Rebuild(const std::vector<CEffect*>& effects)
 {
+    const bool bSameList = !m_bMoved && m_places.size() == effects.size();
+    if (!bSameList || !(m_bRereadAll ? RereadAll(effects) : RereadNoted(effects))) {
+        ReadTimings(effects);
+        Regroup();
+    }
+    m_noted.clear();
+    m_bStale = false;
+    m_bMoved = false;
+    m_bRereadAll = false;
+}
+
+bool CEffectTimeline::RereadNoted(const std::vector<CEffect*>& effects)
+{
+    for (const CEffect* pNoted : m_noted) {
+        // Pointers are compared, not followed: an effect that left the list is skipped.
+        const auto found = std::find(effects.begin(), effects.end(), pNoted);
+        if (found != effects.end() &&
+            !Update(m_places[static_cast<size_t>(found - effects.begin())], pNoted->GetBeginTime(),
+                    pNoted->GetEndTime(), pNoted->GetLayer())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CEffectTimeline::RereadAll(const std::vector<CEffect*>& effects)
+{
+    // Bounds start empty again, so that they end as tight as after a regroup.
+    for (Block& block : m_blocks) {
+        block.fMinBegin = kInfinity;
+        block.fMaxEnd = -kInfinity;
+    }
+    for (Layer& layer : m_layers) {
+        layer.fMinBegin = kInfinity;
+        layer.fMaxEnd = -kInfinity;
+    }
+    const size_t nEffects = effects.size();
+    for (size_t i = 0; i < nEffects; ++i) {
+        if (i + kEffectPrefetchDistance < nEffects) {
+            Prefetch(effects[i + kEffectPrefetchDistance]);
+        }
+        const CEffect* pEffect = effects[i];
+        if (!Update(m_places[i], pEffect->GetBeginTime(), pEffect->GetEndTime(), pEffect->GetLayer())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CEffectTimeline::Update(const Place& place, float fBegin, float fEnd, int32_t nLayer)
+{
+    Block& block = m_blocks[place.uBlock];
+    Layer& layer = m_layers[block.uLayer];
+    if (nLayer != layer.nLayer) {
+        return false;
+    }
+    Entry& entry = m_entries[place.uEntry];
+    if (!(fBegin == entry.fBegin)) {
+        // What was learnt about the commands went by the old begin.
+        m_gaps[entry.uPosition].uGeneration = 0;
+    }
+    entry.fBegin = fBegin;
+    entry.fEnd = fEnd;
+    Widen(block.fMinBegin, block.fMaxEnd, fBegin, fEnd);
+    Widen(layer.fMinBegin, layer.fMaxEnd, fBegin, fEnd);
+    return true;
+}
+
+void CEffectTimeline::ReadTimings(const std::vector<CEffect*>& effects)
+{
     const size_t nEffects = effects.size();
     m_timings.resize(nEffects);
-    int32_t nLowest = 0;
-    int32_t nHighest = 0;
     for (size_t i = 0; i < nEffects; ++i) {
+        if (i + kEffectPrefetchDistance < nEffects) {
+            Prefetch(effects[i + kEffectPrefetchDistance]);
+        }
         const CEffect* pEffect = effects[i];
         m_timings[i] = Timing{pEffect->GetBeginTime(), pEffect->GetEndTime(), pEffect->GetLayer(),
                               static_cast<uint32_t>(i)};
-        nLowest = i == 0 || m_timings[i].nLayer < nLowest ? m_timings[i].nLayer : nLowest;
-        nHighest = i == 0 || m_timings[i].nLayer > nHighest ? m_timings[i].nLayer : nHighest;
     }
-    SortByLayer(nLowest, nHighest);
-    Fill();
-    // Positions and begin times may have moved: nothing learnt about commands holds.
-    m_gaps.assign(nEffects, CommandGap{0.0f, 0.0f, 0, false});
-    m_bStale = false;
 }
 
-void CEffectTimeline::SortByLayer(int32_t nLowest, int32_t nHighest)
+void CEffectTimeline::Regroup()
 {
+    SortByLayer();
+    const size_t nCount = m_timings.size();
+    m_entries.resize(nCount);
+    m_places.resize(nCount);
+    m_blocks.clear();
+    m_layers.clear();
+    size_t i = 0;
+    while (i < nCount) {
+        const int32_t nLayer = m_timings[i].nLayer;
+        const auto uLayer = static_cast<uint32_t>(m_layers.size());
+        Layer layer{nLayer, kInfinity, -kInfinity, static_cast<uint32_t>(m_blocks.size()), 0};
+        while (i < nCount && m_timings[i].nLayer == nLayer) {
+            // A block never spans two layers.
+            const auto uBlock = static_cast<uint32_t>(m_blocks.size());
+            Block block{kInfinity, -kInfinity, static_cast<uint32_t>(i), 0, uLayer};
+            const size_t nBlockEnd = i + kBlockSize < nCount ? i + kBlockSize : nCount;
+            for (; i < nBlockEnd && m_timings[i].nLayer == nLayer; ++i) {
+                const Timing& timing = m_timings[i];
+                m_entries[i] = Entry{timing.fBegin, timing.fEnd, timing.uPosition};
+                m_places[timing.uPosition] = Place{static_cast<uint32_t>(i), uBlock};
+                Widen(block.fMinBegin, block.fMaxEnd, timing.fBegin, timing.fEnd);
+            }
+            block.uEnd = static_cast<uint32_t>(i);
+            Widen(layer.fMinBegin, layer.fMaxEnd, block.fMinBegin, block.fMaxEnd);
+            m_blocks.push_back(block);
+        }
+        layer.uEndBlock = static_cast<uint32_t>(m_blocks.size());
+        m_layers.push_back(layer);
+    }
+    // Positions may have moved: nothing learnt about commands holds.
+    m_gaps.assign(nCount, CommandGap{0.0f, 0.0f, 0, false});
+}
+
+void CEffectTimeline::SortByLayer()
+{
+    if (m_timings.empty()) {
+        return;
+    }
+    int32_t nLowest = m_timings.front().nLayer;
+    int32_t nHighest = nLowest;
+    for (const Timing& timing : m_timings) {
+        nLowest = timing.nLayer < nLowest ? timing.nLayer : nLowest;
+        nHighest = timing.nLayer > nHighest ? timing.nLayer : nHighest;
+    }
     // Within a layer the effect-list order must stay; positions are unique, so ordering by
     // (layer, position) gives exactly that.
     const int64_t nSpan = static_cast<int64_t>(nHighest) - nLowest + 1;
@@ -63,34 +186,6 @@ void CEffectTimeline::Widen(float& fMinBegin, float& fMaxEnd, float fBegin, floa
     if (fBegin < fEnd) {
         fMinBegin = fBegin < fMinBegin ? fBegin : fMinBegin;
         fMaxEnd = fEnd > fMaxEnd ? fEnd : fMaxEnd;
-    }
-}
-
-void CEffectTimeline::Fill()
-{
-    const size_t nCount = m_timings.size();
-    m_entries.resize(nCount);
-    m_blocks.clear();
-    m_layers.clear();
-    size_t i = 0;
-    while (i < nCount) {
-        const int32_t nLayer = m_timings[i].nLayer;
-        Layer layer{nLayer, kInfinity, -kInfinity, static_cast<uint32_t>(m_blocks.size()), 0};
-        while (i < nCount && m_timings[i].nLayer == nLayer) {
-            // A block never spans two layers.
-            Block block{kInfinity, -kInfinity, static_cast<uint32_t>(i), 0};
-            const size_t nBlockEnd = i + kBlockSize < nCount ? i + kBlockSize : nCount;
-            for (; i < nBlockEnd && m_timings[i].nLayer == nLayer; ++i) {
-                const Timing& timing = m_timings[i];
-                m_entries[i] = Entry{timing.fBegin, timing.fEnd, timing.uPosition};
-                Widen(block.fMinBegin, block.fMaxEnd, timing.fBegin, timing.fEnd);
-            }
-            block.uEnd = static_cast<uint32_t>(i);
-            Widen(layer.fMinBegin, layer.fMaxEnd, block.fMinBegin, block.fMaxEnd);
-            m_blocks.push_back(block);
-        }
-        layer.uEndBlock = static_cast<uint32_t>(m_blocks.size());
-        m_layers.push_back(layer);
     }
 }
 

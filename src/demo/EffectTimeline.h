@@ -14,8 +14,8 @@
 //
 // The copy is exact only while nothing moved: the demo marks it stale when an effect is
 // added, the list is reordered or emptied, or an effect's timing changes (CEffect::SetTiming
-// tells the demo), and rebuilds it before the next frame. Adding a command to any effect of
-// the demo forgets every remembered stretch.
+// tells the demo), and brings it up to date before the next frame. Adding a command to any
+// effect of the demo forgets every remembered stretch.
 #pragma once
 
 #include <cstddef>
@@ -26,11 +26,26 @@ class CEffect;
 
 class CEffectTimeline {
 public:
-    void MarkStale() { m_bStale = true; }
+    // An effect's timing changed. The next rebuild re-reads just the effects noted so (all
+    // of them after many changes) where they stand, and regroups only if a layer changed.
+    // Inline, like ForgetCommandGaps: the effect model reaches both without linking the
+    // runtime.
+    void NoteTimingChanged(const CEffect* pEffect)
+    {
+        m_bStale = true;
+        if (m_noted.size() < kMostNotedChanges) {
+            m_noted.push_back(pEffect);
+        } else {
+            m_bRereadAll = true;
+        }
+    }
+    // The effect list changed (effects added, reordered or dropped): regroup everything.
+    void MarkMoved() { m_bStale = m_bMoved = true; }
     // Stale, or built for another number of effects (the list was emptied behind its back).
-    bool IsStaleFor(size_t nEffects) const { return m_bStale || m_entries.size() != nEffects; }
+    bool IsStaleFor(size_t nEffects) const { return m_bStale || m_places.size() != nEffects; }
     bool IsStale() const { return m_bStale; }
-    // Copies the timing of every effect; forgets every command stretch.
+    // Brings the copy up to date with the effects. Forgets the command stretches of every
+    // effect whose begin moved, or of all of them when the list changed.
     void Rebuild(const std::vector<CEffect*>& effects);
 
     // Calls visit(position, layer) for every effect with begin <= fTime < end whose layer
@@ -49,8 +64,7 @@ public:
     // Learns the command-free stretch of pEffect (at uPosition) around fTime, from the
     // effect's current begin time and command list.
     void LearnCommandGap(uint32_t uPosition, const CEffect& effect, float fTime);
-    // A command list changed: no stretch learnt so far can be trusted. Inline, like
-    // MarkStale: the effect model reaches both without linking the runtime.
+    // A command list changed: no stretch learnt so far can be trusted.
     void ForgetCommandGaps()
     {
         if (++m_uGeneration == 0) {
@@ -64,19 +78,24 @@ public:
 
 private:
     static constexpr size_t kBlockSize = 32;
+    // Beyond this many moves between two frames, re-reading every effect is cheaper than
+    // finding each moved one in the list.
+    static constexpr size_t kMostNotedChanges = 16;
 
     struct Entry {
         float fBegin;
         float fEnd;
         uint32_t uPosition;  // in the effect list
     };
-    // Bounds of the entries [uFirst, uEnd) that can be active at all: an entry whose begin
-    // is not below its end (or NaN) never widens them.
+    // Bounds of the entries [uFirst, uEnd) of layer uLayer (an index into m_layers) that can
+    // be active at all: an entry whose begin is not below its end (or NaN) never widens
+    // them. Bounds may be wider than their entries (after a move), never narrower.
     struct Block {
         float fMinBegin;
         float fMaxEnd;
         uint32_t uFirst;
         uint32_t uEnd;
+        uint32_t uLayer;
     };
     // One layer's blocks [uFirstBlock, uEndBlock), with the bounds of them all.
     struct Layer {
@@ -86,18 +105,17 @@ private:
         uint32_t uFirstBlock;
         uint32_t uEndBlock;
     };
+    // Where the effect at an effect-list position stands.
+    struct Place {
+        uint32_t uEntry;
+        uint32_t uBlock;
+    };
     struct Timing {
         float fBegin;
         float fEnd;
         int32_t nLayer;
         uint32_t uPosition;
     };
-
-    // Orders m_timings by layer, effect-list order within a layer.
-    void SortByLayer(int32_t nLowest, int32_t nHighest);
-    // Entries, blocks and layers from m_timings in that order.
-    void Fill();
-    static void Widen(float& fMinBegin, float& fMaxEnd, float fBegin, float fEnd);
     // No command of the effect has a demo time in the open stretch (fAfter, fBefore).
     // Valid while uGeneration is the timeline's; bOrdered says whether the effect's command
     // times were found ascending (without NaN) in that generation, the condition for a
@@ -109,16 +127,34 @@ private:
         bool bOrdered;
     };
 
+    // Each re-reads the effects in place; false when a layer changed (then regroup).
+    bool RereadNoted(const std::vector<CEffect*>& effects);
+    bool RereadAll(const std::vector<CEffect*>& effects);
+    // Puts one effect's new timing into its entry; false when its layer changed.
+    bool Update(const Place& place, float fBegin, float fEnd, int32_t nLayer);
+    // m_timings in effect-list order.
+    void ReadTimings(const std::vector<CEffect*>& effects);
+    // Groups and blocks m_timings anew.
+    void Regroup();
+    // Orders m_timings by layer, effect-list order within a layer.
+    void SortByLayer();
+    static void Widen(float& fMinBegin, float& fMaxEnd, float fBegin, float fEnd);
+
     std::vector<Entry> m_entries;  // one per effect, by layer, then effect-list position
     std::vector<Block> m_blocks;
     std::vector<Layer> m_layers;   // ascending
-    // Scratch of Rebuild, kept so that an effect moving every frame costs no allocation.
+    std::vector<Place> m_places;   // one per effect-list position
+    std::vector<CommandGap> m_gaps;  // one per effect-list position
+    uint32_t m_uGeneration = 1;     // 0 is never current: a fresh gap is unknown
+    std::vector<const CEffect*> m_noted;  // moved since the last rebuild; never dereferenced
+                                          // unless still found in the effect list
+    // Scratch of a regroup, kept so that it allocates nothing the next time.
     std::vector<Timing> m_timings;
     std::vector<Timing> m_sortedTimings;
     std::vector<uint32_t> m_layerCounts;
-    std::vector<CommandGap> m_gaps;  // one per effect-list position
-    uint32_t m_uGeneration = 1;     // 0 is never current: a fresh gap is unknown
     bool m_bStale = true;
+    bool m_bMoved = true;
+    bool m_bRereadAll = false;
 };
 
 template <class ShowLayer, class Visit>

@@ -89,20 +89,16 @@ std::vector<float> TimesToProbe(const std::vector<Timing>& timings)
 
 class EffectTimelineActive : public testing::TestWithParam<TimelineCase> {};
 
-TEST_P(EffectTimelineActive, MatchesAScanOfEveryEffect)
+// The effects active at every probed time, by ascending layer, effect-list order within.
+void ExpectSameAsAScan(const CEffectTimeline& timeline, const std::vector<CEffect*>& effects,
+                       const std::string& strWhat)
 {
-    std::vector<std::unique_ptr<CTimedEffect>> owned;
-    std::vector<CEffect*> effects;
-    for (const Timing& timing : GetParam().timings) {
-        owned.push_back(std::make_unique<CTimedEffect>(timing.fBegin, timing.fEnd, timing.nLayer));
-        effects.push_back(owned.back().get());
-    }
-    CEffectTimeline timeline;
-    timeline.Rebuild(effects);
-    EXPECT_FALSE(timeline.IsStaleFor(effects.size()));
-
     const int nHidden = 1;  // shown in a second pass
-    for (float fTime : TimesToProbe(GetParam().timings)) {
+    std::vector<Timing> timings;
+    for (const CEffect* pEffect : effects) {
+        timings.push_back({pEffect->GetBeginTime(), pEffect->GetEndTime(), pEffect->GetLayer()});
+    }
+    for (float fTime : TimesToProbe(timings)) {
         for (bool bHide : {false, true}) {
             std::vector<std::pair<uint32_t, int>> expected;
             for (size_t i = 0; i < effects.size(); ++i) {
@@ -117,8 +113,41 @@ TEST_P(EffectTimelineActive, MatchesAScanOfEveryEffect)
             timeline.ForEachActive(
                 fTime, [&](int nLayer) { return !(bHide && nLayer == nHidden); },
                 [&](uint32_t uPosition, int nLayer) { found.emplace_back(uPosition, nLayer); });
-            ASSERT_EQ(found, expected) << GetParam().what << " at t = " << fTime << (bHide ? ", layer hidden" : "");
+            ASSERT_EQ(found, expected) << strWhat << " at t = " << fTime << (bHide ? ", layer hidden" : "");
         }
+    }
+}
+
+TEST_P(EffectTimelineActive, MatchesAScanOfEveryEffect)
+{
+    std::vector<std::unique_ptr<CTimedEffect>> owned;
+    std::vector<CEffect*> effects;
+    for (const Timing& timing : GetParam().timings) {
+        owned.push_back(std::make_unique<CTimedEffect>(timing.fBegin, timing.fEnd, timing.nLayer));
+        effects.push_back(owned.back().get());
+    }
+    const std::string strWhat = GetParam().what;
+    CEffectTimeline timeline;
+    timeline.Rebuild(effects);
+    EXPECT_FALSE(timeline.IsStaleFor(effects.size()));
+    ExpectSameAsAScan(timeline, effects, strWhat);
+
+    // Moved in place: a few (each re-read), then many (all re-read), then one of them to
+    // another layer (regrouped).
+    for (size_t nStep : {size_t{97}, size_t{3}}) {
+        for (size_t i = 0; i < effects.size(); i += nStep) {
+            effects[i]->SetTiming(effects[i]->GetBeginTime() + 3.0f, effects[i]->GetEndTime() + 1.0f,
+                                  effects[i]->GetLayer());
+            timeline.NoteTimingChanged(effects[i]);
+        }
+        timeline.Rebuild(effects);
+        ExpectSameAsAScan(timeline, effects, strWhat + ", every " + std::to_string(nStep) + "th moved");
+    }
+    if (effects.size() > 2) {
+        effects[2]->SetTiming(effects[2]->GetBeginTime(), effects[2]->GetEndTime(), 4);
+        timeline.NoteTimingChanged(effects[2]);
+        timeline.Rebuild(effects);
+        ExpectSameAsAScan(timeline, effects, strWhat + ", on another layer");
     }
 }
 
@@ -146,7 +175,10 @@ TEST(EffectTimeline, StaleUntilBuiltAndWhenTheCountDiffers)
     timeline.Rebuild(effects);
     EXPECT_FALSE(timeline.IsStaleFor(1));
     EXPECT_TRUE(timeline.IsStaleFor(0));  // the list was emptied without a word
-    timeline.MarkStale();
+    timeline.NoteTimingChanged(&effect);
+    EXPECT_TRUE(timeline.IsStaleFor(1));
+    timeline.Rebuild(effects);
+    timeline.MarkMoved();
     EXPECT_TRUE(timeline.IsStaleFor(1));
 }
 
@@ -186,7 +218,7 @@ TEST(EffectTimeline, LearntCommandStretchesNeverHideACommand)
     EXPECT_GT(nClaims, 1000);  // the stretches are learnt at all
 }
 
-TEST(EffectTimeline, ForgettingOrRebuildingDropsWhatWasLearnt)
+TEST(EffectTimeline, CommandStretchesLastUntilTheCommandsOrTheBeginChange)
 {
     CTimedEffect effect(0.0f, 10.0f, 0);
     effect.AddCommand(5.0f, "c");
@@ -199,9 +231,23 @@ TEST(EffectTimeline, ForgettingOrRebuildingDropsWhatWasLearnt)
     EXPECT_FALSE(timeline.HasNoCommandIn(0, 4.0f, 6.0f));
     timeline.ForgetCommandGaps();
     EXPECT_FALSE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));
+
+    // A rebuild keeps what still holds: the same begin at the same position.
     timeline.LearnCommandGap(0, effect, 1.0f);
+    effect.SetTiming(0.0f, 20.0f, 0);
+    timeline.NoteTimingChanged(&effect);
+    timeline.Rebuild(effects);
+    EXPECT_TRUE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));
+    effect.SetTiming(-3.5f, 20.0f, 0);  // the command now falls at 1.5
+    timeline.NoteTimingChanged(&effect);
     timeline.Rebuild(effects);
     EXPECT_FALSE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));
+    timeline.LearnCommandGap(0, effect, 1.0f);
+    EXPECT_FALSE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));
+    EXPECT_TRUE(timeline.HasNoCommandIn(0, 1.0f, 1.5f));
+    timeline.MarkMoved();
+    timeline.Rebuild(effects);
+    EXPECT_FALSE(timeline.HasNoCommandIn(0, 1.0f, 1.5f));
 }
 
 }  // namespace
