@@ -10,7 +10,7 @@
 #   A GoogleTest executable linked with the objects of the named subsystems and of every
 #   subsystem they use in turn; every test case becomes one CTest test. Label gl marks suites that need a display; PROPERTIES are CTest
 #   properties (RESOURCE_LOCK display_mode for tests that switch the screen's mode).
-# orb_plugin(NAME SOURCES ... [OUTPUT_DIRECTORY dir])
+# orb_plugin(NAME SOURCES ... [LIBS ...] [OUTPUT_DIRECTORY dir])
 #   A plugin library NAME.dll that links the framework and exports only its entry points.
 
 add_library(orb_options INTERFACE)

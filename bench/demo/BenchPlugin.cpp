@@ -1,8 +1,7 @@
 // BenchPlugin.cpp: the plugin library of the script-loading benchmark: one effect class,
-// "BenchEffect", that holds nothing and does nothing.
-#include <cstring>
-
-#include "plugin/PluginInterface.h"
+// "BenchEffect", that holds nothing and does nothing. Its exports are the shipped plugins'
+// own, answered from its class table.
+#include "common/PluginEntry.h"
 #include "script/Effect.h"
 
 namespace {
@@ -18,28 +17,9 @@ public:
 
 }  // namespace
 
-bool InitQRNDll(PluginInitData* pData)
+const CPluginClassTable& ShippedClassTable()
 {
-    AdoptHostServices(pData);
-    return true;
+    static const PluginClassEntry classes[] = {{"Effect", "BenchEffect", &CreatePluginObject<CBenchEffect>}};
+    static const CPluginClassTable table(classes);
+    return table;
 }
-bool CloseQRNDll() { return true; }
-void RefreshStaticData() {}
-int GetPluginClassTypeCount() { return 1; }
-int GetPluginClassType(int nIndex, char* szBuffer) { return nIndex == 0 ? CopyPluginText("Effect", szBuffer) : 0; }
-int GetPluginClassCount(const char* szType) { return std::strcmp(szType, "Effect") == 0 ? 1 : 0; }
-int GetPluginClassName(const char* szType, int nIndex, char* szBuffer)
-{
-    return nIndex < GetPluginClassCount(szType) && nIndex == 0 ? CopyPluginText("BenchEffect", szBuffer) : 0;
-}
-CPluginObject* NewPlugin(const char* szType, const char* szClass)
-{
-    const bool bKnown = std::strcmp(szType, "Effect") == 0 && std::strcmp(szClass, "BenchEffect") == 0;
-    return bKnown ? new (std::nothrow) CBenchEffect : nullptr;
-}
-bool DeletePlugin(CPluginObject* pObject)
-{
-    delete pObject;
-    return true;
-}
-bool NotifyCreateRC() { return true; }
