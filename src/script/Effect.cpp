@@ -21,7 +21,10 @@ void MovePastEntry(CScriptParser* pParser, int nEntryAt, std::string_view key)
 
 } // namespace
 
-void CEffect::SetTiming(float fBeginTime, float fEndTime, int nLayer)
+// SetTiming and AddCommand tell the effect's demo through inline members, so the effect model
+// links without the runtime; the sanitizer's dynamic type check of that call would not (it
+// needs the runtime's type information), and the demo pointer is the host's own anyway.
+[[gnu::no_sanitize("vptr")]] void CEffect::SetTiming(float fBeginTime, float fEndTime, int nLayer)
 {
     m_fBeginTime = fBeginTime;
     m_fEndTime = fEndTime;
@@ -181,7 +184,7 @@ bool CEffect::SetResourceSlotValue(int nPosition, const std::string& strValue)
     return true;
 }
 
-void CEffect::AddCommand(float fTime, const std::string& strText)
+[[gnu::no_sanitize("vptr")]] void CEffect::AddCommand(float fTime, const std::string& strText)
 {
     // Inserting after every command that is not later is what a stable sort of the
     // appended list gives.
