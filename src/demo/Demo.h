@@ -10,8 +10,9 @@
 //               DemoLoading.cpp);
 //   RenderFrame one frame at a demo time: active effects by layer, their timed commands,
 //               enter/leave, prepare/draw/finish, the frame hooks (DemoFrame.cpp). The
-//               active effects come from a copy of every effect's timing (CEffectTimeline)
-//               that is rebuilt whenever an effect is added, moved or reordered.
+//               active effects come from a copy of every effect's timing (CEffectTimeline),
+//               brought up to date at the next frame after effects are added, moved or
+//               reordered.
 // A production class (CDemoApp) derives from it and fills in the virtual hooks; the order
 // of the virtual operations below is fixed.
 #pragma once

@@ -316,6 +316,34 @@ TEST_F(DemoFrame, EffectMovedBetweenFramesIsSeenAtTheNextFrame)
     EXPECT_EQ(DrawnAt(6.0f), (Trace{"b", "a"}));
 }
 
+TEST_F(DemoFrame, ManyEffectsMovedBetweenFramesAreAllSeen)
+{
+    std::vector<CRecordingEffect*> movers;
+    for (int i = 0; i < 40; ++i) {
+        movers.push_back(Add(("m" + std::to_string(i)).c_str(), 0.0f, 1.0f, i % 3));
+    }
+    Add("still", 0.0f, 100.0f, 1);
+    EXPECT_EQ(DrawnAt(0.5f).size(), 41u);
+    for (int i = 0; i < 40; ++i) {
+        // The even ones move over the next frame's time, the odd ones past it.
+        const float fBegin = i % 2 == 0 ? 1.5f : 5.0f;
+        movers[static_cast<size_t>(i)]->SetTiming(fBegin, fBegin + 1.0f, i % 3);
+    }
+    const Trace drawn = DrawnAt(2.0f);
+    Trace expected;
+    for (int nLayer = 0; nLayer < 3; ++nLayer) {
+        for (int i = 0; i < 40; ++i) {
+            if (i % 3 == nLayer && i % 2 == 0) {
+                expected.push_back("m" + std::to_string(i));
+            }
+        }
+        if (nLayer == 1) {
+            expected.push_back("still");
+        }
+    }
+    EXPECT_EQ(drawn, expected);
+}
+
 TEST_F(DemoFrame, EffectMovingItselfDuringAFrameIsSeenAtTheNextFrame)
 {
     CRecordingEffect* pStopper = Add("stopper", 0.0f, 10.0f, 0);
