@@ -258,13 +258,13 @@ TEST_F(DemoFrame, LoopBackKeepsEffectsActiveWithoutEnterOrLeave)
 TEST_F(DemoFrame, FailingCommandIsLoggedAndTheFrameGoesOn)
 {
     CScratchFolder folder;
-    CLogCapture log(folder);
+    LogCapture log;
     CRecordingEffect* pEffect = Add("fx", 0.0f, 9.0f, 0);
     pEffect->AddCommand(0.5f, "fail");
     Add("next", 0.0f, 9.0f, 1);
     const Trace frame = Render({1.0f});
     EXPECT_NE(std::find(frame.begin(), frame.end(), "next draw" + Times(1.0f, 1.0f)), frame.end());
-    EXPECT_EQ(CountOf(log.Text(), "\nERROR - Effect fx at runtime: Error executing command <fail>"), 1);
+    EXPECT_EQ(log.Count("\nERROR - Effect fx at runtime: Error executing command <fail>"), 1u);
 }
 
 TEST_F(DemoFrame, FrameNumbersCountFromZero)

@@ -66,7 +66,7 @@ protected:
     }
 
     CScratchFolder m_folder;
-    CLogCapture m_log{m_folder};
+    LogCapture m_log;
     std::string m_strMusic;
     CProgressDemo m_demo;
 };
@@ -148,8 +148,8 @@ TEST_P(DemoLoadingFailure, StopsWithOneMessageAndFreesEverything)
     EXPECT_EQ(m_demo.GetResources().size(), c.resources.size());
     EXPECT_EQ(m_demo.GetEffects().size(), c.effects.size());
     const std::string strLog = m_log.Text();
-    EXPECT_EQ(CountOf(strLog, "() Free false"), static_cast<int>(c.resources.size()));
-    EXPECT_EQ(CountOf(strLog, " Free Done"), static_cast<int>(c.effects.size()));
+    EXPECT_EQ(CountOccurrences(strLog, "() Free false"), c.resources.size());
+    EXPECT_EQ(CountOccurrences(strLog, " Free Done"), c.effects.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Loading, DemoLoadingFailure, testing::Values(

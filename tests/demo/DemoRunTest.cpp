@@ -131,7 +131,7 @@ protected:
     }
 
     CScratchFolder m_folder;
-    CLogCapture m_log{m_folder};
+    LogCapture m_log;
     CRunDemo m_demo;
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
@@ -198,7 +198,7 @@ TEST_F(DemoRun, PlaysToTheEndFullScreenAndReleasesEverything)
         EXPECT_NE(positions[i], std::string::npos) << "missing or out of order: " << expected[i] << "\n" << strLog;
     }
     EXPECT_EQ(strLog.find("@hidden OnEnter"), std::string::npos);
-    EXPECT_EQ(CountOf(strLog, "@fx OnEnter"), 1);
+    EXPECT_EQ(CountOccurrences(strLog, "@fx OnEnter"), 1u);
     ExpectEverythingReleased();
 }
 
@@ -240,8 +240,8 @@ TEST_F(DemoRun, LoopingStartsAgainAtTheDemoStartAndFramesCountOn)
     }
     // Active at the end of the first pass and at the start of the second: entered once.
     const std::string strLog = m_log.Text();
-    EXPECT_EQ(CountOf(strLog, "@fx OnEnter"), 1);
-    EXPECT_EQ(CountOf(strLog, "@fx OnLeave"), 0);
+    EXPECT_EQ(CountOccurrences(strLog, "@fx OnEnter"), 1u);
+    EXPECT_EQ(CountOccurrences(strLog, "@fx OnLeave"), 0u);
     ExpectEverythingReleased();
 }
 
@@ -253,7 +253,7 @@ TEST_F(DemoRun, TrackerSoundtrackCannotSeekButTheDemoTimeStillStartsAtTheStart)
     ASSERT_TRUE(m_demo.Run("", nullptr));
     ASSERT_FALSE(m_demo.m_times.empty());
     EXPECT_GE(m_demo.m_times.front(), 0.2f);
-    EXPECT_EQ(CountOf(m_log.Text(), "\nWARNING - CSoundModule::SetPlayPos() not supported."), 1);
+    EXPECT_EQ(m_log.Count("\nWARNING - CSoundModule::SetPlayPos() not supported."), 1u);
     ExpectEverythingReleased();
 }
 

@@ -43,7 +43,7 @@ protected:
     }
 
     CScratchFolder m_folder;
-    CLogCapture m_log{m_folder};
+    LogCapture m_log;
     CDemo m_demo;
 };
 
@@ -203,7 +203,7 @@ TEST_P(DemoScriptFailure, ShowsItsMessagesAndLeavesNothing)
     EXPECT_TRUE(m_demo.GetEffects().empty());
     // Every object the plugin made is gone again.
     const std::string strLog = m_log.Text();
-    EXPECT_EQ(CountOf(strLog, "\n@made "), CountOf(strLog, " destroyed")) << strLog;
+    EXPECT_EQ(CountOccurrences(strLog, "\n@made "), CountOccurrences(strLog, " destroyed")) << strLog;
 }
 
 const std::string kSettings = "#DemoSettings { }\n";
@@ -267,7 +267,7 @@ TEST_F(DemoScriptLoader, FailureFreesAndDeletesWhatWasMadeBefore)
     ASSERT_NE(freed, std::string::npos);
     ASSERT_NE(deleted, std::string::npos);
     EXPECT_LT(freed, deleted);
-    EXPECT_EQ(CountOf(strLog, "\n@a destroyed"), 1);
+    EXPECT_EQ(CountOccurrences(strLog, "\n@a destroyed"), 1u);
 }
 
 TEST_F(DemoScriptLoader, EntryRightAfterTheBlocksFirstLineBreakIsRead)

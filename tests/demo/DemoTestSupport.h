@@ -1,4 +1,5 @@
-// DemoTestSupport.h: a scratch folder and a log that the demo's tests read back.
+// DemoTestSupport.h: a scratch folder for the demo's tests (their log is read back through
+// log/LogCapture.h).
 #pragma once
 
 #include <cctype>
@@ -10,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "log/Logger.h"
+#include "log/LogCapture.h"
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class CScratchFolder {
@@ -39,40 +40,6 @@ public:
 private:
     std::string m_path;
 };
-
-// Sends the process-wide log to a file of the scratch folder while it lives.
-class CLogCapture {
-public:
-    explicit CLogCapture(const CScratchFolder& folder) : m_strPath(folder.Path("log.txt"))
-    {
-        CLogger::Instance().OpenFile(m_strPath.c_str());
-    }
-    ~CLogCapture() { CLogger::Instance().Close(); }
-    CLogCapture(const CLogCapture&) = delete;
-    CLogCapture& operator=(const CLogCapture&) = delete;
-
-    // Everything logged so far (the log is flushed after every write).
-    std::string Text() const
-    {
-        std::ifstream file(m_strPath, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-private:
-    std::string m_strPath;
-};
-
-// Occurrences of a text in another, for "logged exactly once" checks.
-inline int CountOf(const std::string& strText, const std::string& strPart)
-{
-    int nCount = 0;
-    for (size_t at = strText.find(strPart); at != std::string::npos; at = strText.find(strPart, at + 1)) {
-        ++nCount;
-    }
-    return nCount;
-}
 
 // A short 16-bit mono PCM WAV file: a quiet 440 Hz tone of the given length.
 inline std::string MakeWav(double dSeconds)

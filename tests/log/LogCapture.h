@@ -15,6 +15,15 @@
 
 #include "log/Logger.h"
 
+// Occurrences of part in text that do not overlap, for "logged exactly once" checks.
+inline size_t CountOccurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
 class LogCapture {
 public:
     LogCapture()
@@ -40,15 +49,7 @@ public:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
-    // Occurrences that do not overlap, for "logged exactly once" checks.
-    size_t Count(const std::string& text) const
-    {
-        const std::string log = Text();
-        size_t n = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-            ++n;
-        return n;
-    }
+    size_t Count(const std::string& text) const { return CountOccurrences(Text(), text); }
     // Forgets what was written so far.
     void Clear() { EXPECT_TRUE(CLogger::Instance().OpenFile(m_path.c_str())); }
 
