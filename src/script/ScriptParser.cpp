@@ -54,9 +54,10 @@ char Fold(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Equal, or (ignoring case) the two forms of one ASCII letter, which differ in the case bit.
 bool SameChar(char cText, char cKey, bool bCaseSensitive)
 {
-    return bCaseSensitive ? cText == cKey : Fold(cText) == Fold(cKey);
+    return cText == cKey || (!bCaseSensitive && (cText ^ cKey) == 0x20 && IsAsciiLetter(cKey));
 }
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view word)
@@ -132,9 +133,48 @@ float DoubleToFloat(double dValue)
     return static_cast<float>(dValue);
 }
 
-// atof, as a float. Plain decimal numbers take std::from_chars, which rounds exactly as
-// strtod does; everything else (hexadecimal, a sign "+", out of range, no number) is left
-// to strtod itself.
+// The short decimals scripts are made of ("12", "-0.25", "1.7777"): when at most 18 digits
+// form an integer of at most 2^53, both that integer and the power of ten for the digits
+// after the point are exact doubles, so one division rounds exactly as strtod does. False
+// for anything else (more digits, an exponent, no digit at all).
+bool ShortDecimalToDouble(const char* p, const char* pEnd, double* pValue)
+{
+    constexpr int kMostDigits = 18;
+    static constexpr double kPowersOfTen[kMostDigits + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                                             1e14, 1e15, 1e16, 1e17, 1e18};
+    constexpr uint64_t kExactLimit = uint64_t{1} << 53;
+    const bool bNegative = p < pEnd && *p == '-';
+    p += bNegative ? 1 : 0;
+    uint64_t nDigits = 0;
+    int nCount = 0;
+    int nFraction = -1;   // digits after the point, once there is one
+    for (; p < pEnd; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (++nCount > kMostDigits) {
+                return false;
+            }
+            nDigits = nDigits * 10 + static_cast<uint64_t>(*p - '0');
+            nFraction += nFraction >= 0 ? 1 : 0;
+        } else if (*p == '.' && nFraction < 0) {
+            nFraction = 0;
+        } else {
+            break;
+        }
+    }
+    // An exponent or a hexadecimal "0x" would continue the number.
+    const bool bContinues = p < pEnd && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X');
+    if (nCount == 0 || bContinues || nDigits > kExactLimit) {
+        return false;
+    }
+    const double dValue = static_cast<double>(nDigits) / kPowersOfTen[nFraction > 0 ? nFraction : 0];
+    *pValue = bNegative ? -dValue : dValue;
+    return true;
+}
+
+// atof, as a float. Short decimals are computed directly and other plain decimal numbers
+// take std::from_chars, both rounding exactly as strtod does; everything else
+// (hexadecimal, a sign "+", out of range, no number) is left to strtod itself.
 float TextToFloat(std::string_view text)
 {
     const char* p = text.data();
@@ -142,10 +182,13 @@ float TextToFloat(std::string_view text)
     while (p < pEnd && IsCSpace(*p)) {
         ++p;
     }
+    double dValue = 0.0;
+    if (ShortDecimalToDouble(p, pEnd, &dValue)) {
+        return DoubleToFloat(dValue);
+    }
     const char* pDigits = (p < pEnd && *p == '-') ? p + 1 : p;
     const bool bHexadecimal = pDigits + 1 < pEnd && pDigits[0] == '0' && (pDigits[1] == 'x' || pDigits[1] == 'X');
     if (pDigits < pEnd && ((*pDigits >= '0' && *pDigits <= '9') || *pDigits == '.') && !bHexadecimal) {
-        double dValue = 0.0;
         if (std::from_chars(p, pEnd, dValue).ec == std::errc()) {
             return DoubleToFloat(dValue);
         }
@@ -189,57 +232,95 @@ struct ByteLanes {
 };
 #endif
 
-// The first offset in [nFrom, nEnd) whose byte passes either test, or -1. Sixteen bytes at
-// a time where the processor allows.
+// The copy is followed by kCopyPadding readable bytes, so that a search ends with one
+// sixteen-byte step whose lanes beyond its range are masked off, instead of a byte-by-byte
+// tail: the ranges searched are mostly short (a line, a command text).
+constexpr int kCopyPadding = 16;
+
+#if defined(__SSE2__)
+unsigned int LanesBelow(int nLanes)
+{
+    return (1u << nLanes) - 1u;
+}
+#endif
+
+// The first offset in [nFrom, nEnd) of the copy whose byte passes either test, or -1.
 int FindByte(const char* pData, int nFrom, int nEnd, ByteTest first, ByteTest second)
 {
-    int i = nFrom;
 #if defined(__SSE2__)
     const ByteLanes firstLanes(first);
     const ByteLanes secondLanes(second);
-    for (; i + 16 <= nEnd; i += 16) {
+    const auto hitsAt = [&](int i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + i));
-        const __m128i hits = _mm_or_si128(firstLanes.Matches(bytes), secondLanes.Matches(bytes));
-        if (const int nBits = _mm_movemask_epi8(hits)) {
-            return i + __builtin_ctz(static_cast<unsigned>(nBits));
+        return static_cast<unsigned int>(
+            _mm_movemask_epi8(_mm_or_si128(firstLanes.Matches(bytes), secondLanes.Matches(bytes))));
+    };
+    int i = nFrom;
+    for (; i + 16 <= nEnd; i += 16) {
+        if (const unsigned int nBits = hitsAt(i)) {
+            return i + __builtin_ctz(nBits);
         }
     }
-#endif
-    for (; i < nEnd; ++i) {
+    if (i < nEnd) {
+        if (const unsigned int nBits = hitsAt(i) & LanesBelow(nEnd - i)) {
+            return i + __builtin_ctz(nBits);
+        }
+    }
+#else
+    for (int i = nFrom; i < nEnd; ++i) {
         if (first.Matches(pData[i]) || second.Matches(pData[i])) {
             return i;
         }
     }
+#endif
     return -1;
 }
 
 int FindByte(const char* pData, int nFrom, int nEnd, ByteTest test)
 {
+    if (test.nMask == 0) {
+        // One exact byte (a line end, a quote, a bracket), mostly found within a few dozen:
+        // the library's search starts quicker.
+        if (nFrom >= nEnd) {
+            return -1;
+        }
+        const void* pFound = std::memchr(pData + nFrom, static_cast<int>(test.nValue), static_cast<size_t>(nEnd - nFrom));
+        return pFound ? static_cast<int>(static_cast<const char*>(pFound) - pData) : -1;
+    }
     return FindByte(pData, nFrom, nEnd, test, test);
 }
 
-// The first offset q in [nFrom, nEnd - 1) whose byte passes the first test and whose next
-// byte passes the second, or -1. Sixteen positions at a time where the processor allows.
+// The first offset q in [nFrom, nEnd - 1) of the copy whose byte passes the first test and
+// whose next byte passes the second, or -1.
 int FindPair(const char* pData, int nFrom, int nEnd, ByteTest first, ByteTest second)
 {
-    int q = nFrom;
 #if defined(__SSE2__)
     const ByteLanes firstLanes(first);
     const ByteLanes secondLanes(second);
-    for (; q + 17 <= nEnd; q += 16) {
+    const auto pairsAt = [&](int q) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + q));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + q + 1));
-        const __m128i both = _mm_and_si128(firstLanes.Matches(here), secondLanes.Matches(next));
-        if (const int nBits = _mm_movemask_epi8(both)) {
-            return q + __builtin_ctz(static_cast<unsigned>(nBits));
+        return static_cast<unsigned int>(
+            _mm_movemask_epi8(_mm_and_si128(firstLanes.Matches(here), secondLanes.Matches(next))));
+    };
+    int q = nFrom;
+    for (; q + 17 <= nEnd; q += 16) {
+        if (const unsigned int nBits = pairsAt(q)) {
+            return q + __builtin_ctz(nBits);
         }
     }
-#endif
-    for (; q + 1 < nEnd; ++q) {
+    if (q + 1 < nEnd) {
+        if (const unsigned int nBits = pairsAt(q) & LanesBelow(nEnd - 1 - q)) {
+            return q + __builtin_ctz(nBits);
+        }
+    }
+#else
+    for (int q = nFrom; q + 1 < nEnd; ++q) {
         if (first.Matches(pData[q]) && second.Matches(pData[q + 1])) {
             return q;
         }
     }
+#endif
     return -1;
 }
 
@@ -749,10 +830,10 @@ const char* CScriptParser::GetCopy()
         if (nLength < 0 || nCursor < 0) {
             return nullptr;
         }
-        if (nLength >= m_nCopyCapacity) {
+        if (!m_pCopy || nLength > m_nCopyCapacity) {
             // The buffer is kept across attachments: a block parser reuses it for every block.
-            m_pCopy.reset(new (std::nothrow) char[static_cast<size_t>(nLength) + 1]);
-            m_nCopyCapacity = m_pCopy ? nLength + 1 : 0;
+            m_pCopy.reset(new (std::nothrow) char[static_cast<size_t>(nLength) + kCopyPadding]);
+            m_nCopyCapacity = m_pCopy ? nLength : 0;
             if (!m_pCopy) {
                 return nullptr;
             }
@@ -765,6 +846,7 @@ const char* CScriptParser::GetCopy()
         if (nRead != nLength) {
             return nullptr;
         }
+        std::memset(m_pCopy.get() + nLength, 0, kCopyPadding);
         m_nCopyLength = nLength;
         m_eCopyState = CopyTaken;
     }

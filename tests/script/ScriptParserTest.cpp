@@ -1,10 +1,12 @@
 // The keyword parser: searches, typed readers, blocks, vectors and cursor rules, each table
 // run over the parser's copy of the text and character by character.
+#include <cfloat>
 #include <clocale>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "io/InputFile.h"
 #include "script/ParserFixture.h"
@@ -187,6 +189,48 @@ TEST_P(ScriptParserTest, ReadFloatReadsLeadingNumbersAndLeavesTheCursorOnTheTerm
         const std::string strText = c.szText;
         const size_t nEnd = strText.find_first_of(" \n", strText.find('=') + 2);
         EXPECT_EQ(text.Cursor(), static_cast<int>(nEnd == std::string::npos ? strText.size() : nEnd));
+    }
+}
+
+// Numbers as scripts write them, and longer ones around the limits of exact arithmetic
+// (18 digits, 2^53, exponents): every one reads as the C library's strtod
+// rounds it, narrowed to a float.
+TEST(ScriptParserNumbers, ReadFloatRoundsLikeStrtod)
+{
+    unsigned nSeed = 4242;
+    const auto random = [&nSeed](unsigned nBound) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return (nSeed >> 16) % nBound;
+    };
+    std::vector<std::string> tokens = {"9007199254740993", "9007199254740992.5", "0.1", "-0", "-.5", "1.",
+                                       "123456789012345678", "1234567890123456789", "0.0000000000000000000001",
+                                       "0.00000000000000000000001", "1e5", "2.5E-3", "0x10", "7.5.5", "3.4e38",
+                                       "3.5e38"};
+    for (int i = 0; i < 5000; ++i) {
+        std::string strToken = random(4) == 0 ? "-" : "";
+        for (unsigned n = random(21); n > 0; --n) {
+            strToken += static_cast<char>('0' + random(10));
+        }
+        if (random(3) != 0) {
+            strToken += '.';
+            for (unsigned n = random(26); n > 0; --n) {
+                strToken += static_cast<char>('0' + random(10));
+            }
+        }
+        if (random(8) == 0) {
+            strToken += "e" + std::to_string(static_cast<int>(random(61)) - 30);
+        }
+        tokens.push_back(strToken);
+    }
+    for (const std::string& strToken : tokens) {
+        SCOPED_TRACE(strToken);
+        ParsedText text("#Value = " + strToken, Reading::Copied);
+        float fValue = 0.0f;
+        ASSERT_TRUE(text.Parser().ReadFloat("#Value", '=', &fValue, P::SEARCH_WHOLE_TEXT));
+        const double dExpected = std::strtod(strToken.c_str(), nullptr);
+        const float fExpected = dExpected > FLT_MAX ? HUGE_VALF : dExpected < -FLT_MAX ? -HUGE_VALF : static_cast<float>(dExpected);
+        EXPECT_EQ(std::signbit(fValue), std::signbit(fExpected));
+        EXPECT_EQ(fValue, fExpected);
     }
 }
 
