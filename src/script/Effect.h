@@ -119,6 +119,8 @@ protected:
     std::string m_strName;
     std::map<std::string, CVar*> m_vars;
     std::vector<ResourceSlot> m_resourceSlots;
+    // Read by plugin classes; added to only through AddCommand once the effect belongs to a
+    // demo, which remembers where each effect's commands lie.
     std::vector<EffectCommand> m_commands;
 
 private:
