@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "demo/FrameCommands.h"
 #include "script/Effect.h"
 
 namespace {
@@ -215,16 +216,7 @@ void CEffectTimeline::LearnCommandGap(uint32_t uPosition, const CEffect& effect,
         return;
     }
     // The first command at or after fTime; all before it are at or before its predecessor.
-    size_t nLow = 0;
-    size_t nHigh = nCount;
-    while (nLow < nHigh) {
-        const size_t nMiddle = nLow + (nHigh - nLow) / 2;
-        if (timeAt(nMiddle) < fTime) {
-            nLow = nMiddle + 1;
-        } else {
-            nHigh = nMiddle;
-        }
-    }
-    gap.fAfter = nLow > 0 ? timeAt(nLow - 1) : -kInfinity;
-    gap.fBefore = nLow < nCount ? timeAt(nLow) : kInfinity;
+    const int nFirst = FirstCommandFrom(static_cast<int>(nCount), timeAt, fTime);
+    gap.fAfter = nFirst > 0 ? timeAt(static_cast<size_t>(nFirst) - 1) : -kInfinity;
+    gap.fBefore = nFirst < static_cast<int>(nCount) ? timeAt(static_cast<size_t>(nFirst)) : kInfinity;
 }

@@ -1,28 +1,36 @@
 // FrameCommands.h: which timed commands of one effect a frame executes.
 //
 // An effect's commands are kept in ascending order of time (CEffect::AddCommand sorts);
-// timeAt(k) gives command k's
-// absolute demo time (the effect's begin plus the command's own time, added in float).
+// timeAt(k) gives command k's absolute demo time (the effect's begin plus the command's own
+// time, added in float).
 // Pure functions, so the rule is tested on plain numbers.
 #pragma once
 
-// Time went forward from fLast to fNow: the command to run is the one with the highest
-// index whose time lies in [fLast, fNow). At most one per effect and frame; -1 for none.
-// Commands ascend in time, so that is the last one before fNow, found by halving.
+// The first command whose time is not below fTime (nCount when there is none), found by
+// halving: commands ascend in time.
 template <class TimeAt>
-int FindCommandToRun(int nCount, TimeAt timeAt, float fLast, float fNow)
+int FirstCommandFrom(int nCount, TimeAt timeAt, float fTime)
 {
     int nLow = 0;
     int nHigh = nCount;
     while (nLow < nHigh) {
         const int nMiddle = nLow + (nHigh - nLow) / 2;
-        if (timeAt(nMiddle) < fNow) {
+        if (timeAt(nMiddle) < fTime) {
             nLow = nMiddle + 1;
         } else {
             nHigh = nMiddle;
         }
     }
-    const int nCandidate = nLow - 1;
+    return nLow;
+}
+
+// Time went forward from fLast to fNow: the command to run is the one with the highest
+// index whose time lies in [fLast, fNow). At most one per effect and frame; -1 for none.
+// That is the last one before fNow.
+template <class TimeAt>
+int FindCommandToRun(int nCount, TimeAt timeAt, float fLast, float fNow)
+{
+    const int nCandidate = FirstCommandFrom(nCount, timeAt, fNow) - 1;
     return nCandidate >= 0 && fLast <= timeAt(nCandidate) ? nCandidate : -1;
 }
 
