@@ -238,9 +238,24 @@ struct ByteLanes {
 constexpr int kCopyPadding = 16;
 
 #if defined(__SSE2__)
-unsigned int LanesBelow(int nLanes)
+// The first offset in [nFrom, nEnd) whose lane is set in hitsAt(i), the lane mask of the
+// sixteen offsets from i, or -1.
+template <class HitsAt>
+int FirstHit(int nFrom, int nEnd, HitsAt hitsAt)
 {
-    return (1u << nLanes) - 1u;
+    int i = nFrom;
+    for (; i + 16 <= nEnd; i += 16) {
+        if (const unsigned int nBits = hitsAt(i)) {
+            return i + __builtin_ctz(nBits);
+        }
+    }
+    if (i < nEnd) {
+        const unsigned int nLanesBefore = (1u << (nEnd - i)) - 1u;
+        if (const unsigned int nBits = hitsAt(i) & nLanesBefore) {
+            return i + __builtin_ctz(nBits);
+        }
+    }
+    return -1;
 }
 #endif
 
@@ -250,30 +265,19 @@ int FindByte(const char* pData, int nFrom, int nEnd, ByteTest first, ByteTest se
 #if defined(__SSE2__)
     const ByteLanes firstLanes(first);
     const ByteLanes secondLanes(second);
-    const auto hitsAt = [&](int i) {
+    return FirstHit(nFrom, nEnd, [&](int i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + i));
         return static_cast<unsigned int>(
             _mm_movemask_epi8(_mm_or_si128(firstLanes.Matches(bytes), secondLanes.Matches(bytes))));
-    };
-    int i = nFrom;
-    for (; i + 16 <= nEnd; i += 16) {
-        if (const unsigned int nBits = hitsAt(i)) {
-            return i + __builtin_ctz(nBits);
-        }
-    }
-    if (i < nEnd) {
-        if (const unsigned int nBits = hitsAt(i) & LanesBelow(nEnd - i)) {
-            return i + __builtin_ctz(nBits);
-        }
-    }
+    });
 #else
     for (int i = nFrom; i < nEnd; ++i) {
         if (first.Matches(pData[i]) || second.Matches(pData[i])) {
             return i;
         }
     }
-#endif
     return -1;
+#endif
 }
 
 int FindByte(const char* pData, int nFrom, int nEnd, ByteTest test)
@@ -297,31 +301,21 @@ int FindPair(const char* pData, int nFrom, int nEnd, ByteTest first, ByteTest se
 #if defined(__SSE2__)
     const ByteLanes firstLanes(first);
     const ByteLanes secondLanes(second);
-    const auto pairsAt = [&](int q) {
+    // A pair starting at q ends at q + 1: the starts lie in [nFrom, nEnd - 1).
+    return FirstHit(nFrom, nEnd - 1, [&](int q) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + q));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + q + 1));
         return static_cast<unsigned int>(
             _mm_movemask_epi8(_mm_and_si128(firstLanes.Matches(here), secondLanes.Matches(next))));
-    };
-    int q = nFrom;
-    for (; q + 17 <= nEnd; q += 16) {
-        if (const unsigned int nBits = pairsAt(q)) {
-            return q + __builtin_ctz(nBits);
-        }
-    }
-    if (q + 1 < nEnd) {
-        if (const unsigned int nBits = pairsAt(q) & LanesBelow(nEnd - 1 - q)) {
-            return q + __builtin_ctz(nBits);
-        }
-    }
+    });
 #else
     for (int q = nFrom; q + 1 < nEnd; ++q) {
         if (first.Matches(pData[q]) && second.Matches(pData[q + 1])) {
             return q;
         }
     }
-#endif
     return -1;
+#endif
 }
 
 // The last LF in [pData, pData + nLength), or null.
