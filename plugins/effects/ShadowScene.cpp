@@ -8,6 +8,7 @@
 
 #include "common/TextureResource.h"
 #include "gl/RenderContext.h"
+#include "gl/Rendering.h"
 #include "gl/States.h"
 #include "gl/Transforming.h"
 #include "log/Logger.h"
@@ -45,14 +46,7 @@ CTextureResource* SlotTexture(const CEffect& effect, const ResourceList& resourc
 }
 
 void BindSurface(CTextureResource* pResource) {
-    UtilGL::Texturing::CTexture2D* pTexture = pResource ? pResource->GetTexture() : nullptr;
-    if (pTexture) {
-        Set(TEXTURE2D, 1);
-        pTexture->Bind();
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    } else {
-        Set(TEXTURE2D, 0);
-    }
+    UtilGL::Rendering::UseSurfaceTexture(pResource ? pResource->GetTexture() : nullptr);
 }
 
 // Texture unit 1 generates, for every vertex, its position in the light's clip space scaled

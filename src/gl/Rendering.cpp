@@ -18,6 +18,17 @@ float ActiveWindowAspect() {
 
 } // namespace
 
+void UseSurfaceTexture(CTexture* pTexture) {
+    using namespace GLUtil::States;
+    if (pTexture) {
+        Set(TEXTURE2D, 1);
+        pTexture->Bind();
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    } else {
+        Set(TEXTURE2D, 0);
+    }
+}
+
 bool DrawQuad(CTexture* pTexture, float fX, float fY, float fWidth, float fHeight, float fAngle,
               const float* pColor, unsigned nSrcBlend, unsigned nDstBlend) {
     using namespace GLUtil::States;
@@ -41,13 +52,7 @@ bool DrawQuad(CTexture* pTexture, float fX, float fY, float fWidth, float fHeigh
 
     Set(LIGHTING, 0);
     Set(ZBUFFER, 0);
-    if (pTexture) {
-        Set(TEXTURE2D, 1);
-        pTexture->Bind();
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    } else {
-        Set(TEXTURE2D, 0);
-    }
+    UseSurfaceTexture(pTexture);
     const bool opaque = (nSrcBlend == 1 && nDstBlend == 0) || (nSrcBlend == 0 && nDstBlend == 1);
     if (opaque) {
         Set(BLENDING, 0);

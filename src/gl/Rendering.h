@@ -10,6 +10,10 @@ class CTexture;
 
 namespace UtilGL::Rendering {
 
+// Textures what is drawn next with pTexture (its own Bind()), modulated by the current
+// colour; null turns texturing off, so that surfaces are plain coloured.
+void UseSurfaceTexture(CTexture* pTexture);
+
 // A null texture draws a plain coloured quad; a texture is bound with its own Bind().
 bool DrawQuad(CTexture* pTexture, float fX, float fY, float fWidth, float fHeight, float fAngle,
               const float* pColor, unsigned nSrcBlend, unsigned nDstBlend);
