@@ -24,6 +24,23 @@ inline void Prefetch(const void* pAddress)
 #endif
 }
 
+// Calls read(position, effect) for the effects in list order, fetching ahead, until read
+// returns false; false then.
+template <class Read>
+bool ReadEachEffect(const std::vector<CEffect*>& effects, Read read)
+{
+    const size_t nEffects = effects.size();
+    for (size_t i = 0; i < nEffects; ++i) {
+        if (i + kEffectPrefetchDistance < nEffects) {
+            Prefetch(effects[i + kEffectPrefetchDistance]);
+        }
+        if (!read(i, *effects[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void CEffectTimeline::Rebuild(const std::vector<CEffect*>& effects)
@@ -64,17 +81,9 @@ bool CEffectTimeline::RereadAll(const std::vector<CEffect*>& effects)
         layer.fMinBegin = kInfinity;
         layer.fMaxEnd = -kInfinity;
     }
-    const size_t nEffects = effects.size();
-    for (size_t i = 0; i < nEffects; ++i) {
-        if (i + kEffectPrefetchDistance < nEffects) {
-            Prefetch(effects[i + kEffectPrefetchDistance]);
-        }
-        const CEffect* pEffect = effects[i];
-        if (!Update(m_places[i], pEffect->GetBeginTime(), pEffect->GetEndTime(), pEffect->GetLayer())) {
-            return false;
-        }
-    }
-    return true;
+    return ReadEachEffect(effects, [this](size_t i, const CEffect& effect) {
+        return Update(m_places[i], effect.GetBeginTime(), effect.GetEndTime(), effect.GetLayer());
+    });
 }
 
 bool CEffectTimeline::Update(const Place& place, float fBegin, float fEnd, int32_t nLayer)
@@ -98,16 +107,11 @@ bool CEffectTimeline::Update(const Place& place, float fBegin, float fEnd, int32
 
 void CEffectTimeline::ReadTimings(const std::vector<CEffect*>& effects)
 {
-    const size_t nEffects = effects.size();
-    m_timings.resize(nEffects);
-    for (size_t i = 0; i < nEffects; ++i) {
-        if (i + kEffectPrefetchDistance < nEffects) {
-            Prefetch(effects[i + kEffectPrefetchDistance]);
-        }
-        const CEffect* pEffect = effects[i];
-        m_timings[i] = Timing{pEffect->GetBeginTime(), pEffect->GetEndTime(), pEffect->GetLayer(),
-                              static_cast<uint32_t>(i)};
-    }
+    m_timings.resize(effects.size());
+    ReadEachEffect(effects, [this](size_t i, const CEffect& effect) {
+        m_timings[i] = Timing{effect.GetBeginTime(), effect.GetEndTime(), effect.GetLayer(), static_cast<uint32_t>(i)};
+        return true;
+    });
 }
 
 void CEffectTimeline::Regroup()
