@@ -4,6 +4,9 @@
 //   library, against reading the same file once and counting its "#Effect" keys with
 //   memmem (goal: at most 5 times as long). The counters also give the heap peak beyond
 //   what the load keeps, as a multiple of the script's size (goal: at most 4).
+// MakeLoadedObjects: the effects and command lists that load makes, made directly from
+//   their values with no text read: the share of the load no reading of the text can
+//   remove, on the same scale as the load.
 // RenderFrame: the bookkeeping of one frame with 10,000 effects, 1,000 of them active and
 //   10 commands each, effects that draw nothing (goal: 50 ns or less per active effect).
 #include <benchmark/benchmark.h>
@@ -11,11 +14,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HeapCounter.h"
@@ -37,6 +43,26 @@ const std::string& ScriptPath()
         return path;
     }();
     return strPath;
+}
+
+// The loaded demo holds what the generator wrote: so the load and the objects made
+// directly below are the same work.
+bool HoldsGeneratedEffects(const CDemo& demo)
+{
+    const std::vector<CEffect*>& effects = demo.GetEffects();
+    if (effects.size() != static_cast<size_t>(kScriptEffects)) {
+        return false;
+    }
+    for (int i = 0; i < kScriptEffects; ++i) {
+        const CEffect& effect = *effects[static_cast<size_t>(i)];
+        const GeneratedEffect expected = DescribeGeneratedEffect(i);
+        if (effect.GetNameRef() != expected.strName || effect.GetBeginTime() != expected.fBeginTime ||
+            effect.GetEndTime() != expected.fEndTime || effect.GetLayer() != expected.nLayer ||
+            effect.GetCommandCount() != static_cast<int>(std::size(kGeneratedCommands))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void BM_LoadScript(benchmark::State& state)
@@ -66,6 +92,10 @@ void BM_LoadScript(benchmark::State& state)
         const size_t peak = HeapPeakBytes() - before;
         dTransientRatio = static_cast<double>(peak - kept) / dScriptBytes;
         effects = demo.GetEffects().size();
+    }
+    if (!HoldsGeneratedEffects(demo)) {
+        state.SkipWithError("the loaded effects differ from the generated script");
+        return;
     }
     state.counters["effects"] = static_cast<double>(effects);
     state.counters["script_MB"] = dScriptBytes / 1e6;
@@ -97,6 +127,44 @@ void BM_ReadAndCountEffectKeys(benchmark::State& state)
     state.counters["keys"] = static_cast<double>(keys);
 }
 BENCHMARK(BM_ReadAndCountEffectKeys)->Unit(benchmark::kMillisecond);
+
+void BM_MakeLoadedObjects(benchmark::State& state)
+{
+    if (!CPluginManager::Instance().LoadDll("demo_bench_plugin.dll")) {
+        state.SkipWithError("demo_bench_plugin.dll not found in the working directory");
+        return;
+    }
+    std::vector<GeneratedEffect> descriptions;
+    for (int i = 0; i < kScriptEffects; ++i) {
+        descriptions.push_back(DescribeGeneratedEffect(i));
+    }
+    std::vector<std::pair<float, std::string>> commands;
+    for (const GeneratedCommand& command : kGeneratedCommands) {
+        commands.emplace_back(std::strtof(command.szTime, nullptr), command.szText);
+    }
+    const std::string strClass = "BenchEffect";
+    CDemo demo;
+    for (auto _ : state) {
+        state.PauseTiming();
+        demo.FreeDemo();
+        state.ResumeTiming();
+        for (const GeneratedEffect& description : descriptions) {
+            CEffect* pEffect = static_cast<CEffect*>(CPluginManager::Instance().NewPlugin("Effect", strClass));
+            pEffect->SetName(description.strName);
+            pEffect->SetTiming(description.fBeginTime, description.fEndTime, description.nLayer);
+            for (const auto& [fTime, strText] : commands) {
+                pEffect->AddCommand(fTime, strText);
+            }
+            demo.AddEffect(pEffect);
+        }
+    }
+    if (!HoldsGeneratedEffects(demo)) {
+        state.SkipWithError("the effects made differ from the generated script");
+        return;
+    }
+    state.counters["effects"] = static_cast<double>(demo.GetEffects().size());
+}
+BENCHMARK(BM_MakeLoadedObjects)->Unit(benchmark::kMillisecond);
 
 class CIdleEffect : public CEffect {
 public:

@@ -2,6 +2,21 @@
 #include "ScriptGenerator.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+GeneratedEffect DescribeGeneratedEffect(int nIndex)
+{
+    char szName[32];
+    std::snprintf(szName, sizeof(szName), "effect%05d", nIndex);
+    // The times are written with two decimals, so they are what a reader of the text gets.
+    const auto written = [](float fValue) {
+        char szValue[32];
+        std::snprintf(szValue, sizeof(szValue), "%.2f", fValue);
+        return std::strtof(szValue, nullptr);
+    };
+    const float fBegin = static_cast<float>(nIndex) * 0.1f;
+    return GeneratedEffect{szName, written(fBegin), written(fBegin + 5.0f), nIndex % 16};
+}
 
 std::string GenerateDemoScript(int nEffects, const char* szEffectClass)
 {
@@ -12,22 +27,22 @@ std::string GenerateDemoScript(int nEffects, const char* szEffectClass)
         "  #Viewport = (0.5, 0.5, 1, 0.75)\n}\n"
         "#Hidden Layers { #Layer = 7 #Layer = 9 }\n"
         "#Resources\n{\n}\n\n";
-    char entry[1024];
+    char entry[256];
     for (int i = 0; i < nEffects; ++i) {
-        const float fBegin = static_cast<float>(i) * 0.1f;
+        const GeneratedEffect effect = DescribeGeneratedEffect(i);
         std::snprintf(entry, sizeof(entry),
                       "// Part %d of the timeline: a layer of its own, three cues.\n"
-                      "#Effect #Name = \"effect%05d\" #Class = \"%s\"\n"
+                      "#Effect #Name = \"%s\" #Class = \"%s\"\n"
                       "{\n"
                       "  #Begin = %.2f #End = %.2f\n"
-                      "  #Layer = %d\n"
-                      "  #Command <flash 1.0 0.5 0.25> #Time = 0.5\n"
-                      "  #Command <fade in over the next two seconds> #Time = 1.25\n"
-                      "  #Command <camera cut to the second angle, slowly> #Time = 2.75\n"
-                      "  #Command <fade out> #Time = 4.0\n"
-                      "}\n\n",
-                      i, i, szEffectClass, fBegin, fBegin + 5.0f, i % 16);
+                      "  #Layer = %d\n",
+                      i, effect.strName.c_str(), szEffectClass, effect.fBeginTime, effect.fEndTime, effect.nLayer);
         script += entry;
+        for (const GeneratedCommand& command : kGeneratedCommands) {
+            std::snprintf(entry, sizeof(entry), "  #Command <%s> #Time = %s\n", command.szText, command.szTime);
+            script += entry;
+        }
+        script += "}\n\n";
     }
     return script;
 }

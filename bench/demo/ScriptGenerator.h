@@ -3,6 +3,25 @@
 
 #include <string>
 
+// What the script gives effect number nIndex.
+struct GeneratedEffect {
+    std::string strName;
+    float fBeginTime;
+    float fEndTime;
+    int nLayer;
+};
+GeneratedEffect DescribeGeneratedEffect(int nIndex);
+
+// The commands every effect of the script has, in time order, as the script writes them.
+struct GeneratedCommand {
+    const char* szTime;
+    const char* szText;
+};
+constexpr GeneratedCommand kGeneratedCommands[] = {{"0.5", "flash 1.0 0.5 0.25"},
+                                                   {"1.25", "fade in over the next two seconds"},
+                                                   {"2.75", "camera cut to the second angle, slowly"},
+                                                   {"4.0", "fade out"}};
+
 // A script of nEffects effects of class szEffectClass, each with a block of timing, a
-// variable-free body and a few commands, about 400 bytes per effect.
+// variable-free body and the commands above, about 370 bytes per effect.
 std::string GenerateDemoScript(int nEffects, const char* szEffectClass);

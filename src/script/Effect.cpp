@@ -186,6 +186,10 @@ bool CEffect::SetResourceSlotValue(int nPosition, const std::string& strValue)
 
 [[gnu::no_sanitize("vptr")]] void CEffect::AddCommand(float fTime, const std::string& strText)
 {
+    // Effects mostly have a few commands: room for them at once saves the first regrowths.
+    if (m_commands.capacity() == 0) {
+        m_commands.reserve(4);
+    }
     // Inserting after every command that is not later is what a stable sort of the
     // appended list gives.
     const auto at = std::upper_bound(m_commands.begin(), m_commands.end(), fTime,

@@ -144,30 +144,31 @@ bool ShortDecimalToDouble(const char* p, const char* pEnd, double* pValue)
                                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
                                                              1e14, 1e15, 1e16, 1e17, 1e18};
     constexpr uint64_t kExactLimit = uint64_t{1} << 53;
+    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
     const bool bNegative = p < pEnd && *p == '-';
     p += bNegative ? 1 : 0;
+    // Past 19 digits the integer wraps around; such a number is refused below anyway.
     uint64_t nDigits = 0;
-    int nCount = 0;
-    int nFraction = -1;   // digits after the point, once there is one
-    for (; p < pEnd; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            if (++nCount > kMostDigits) {
-                return false;
-            }
+    const char* const pFirst = p;
+    for (; p < pEnd && isDigit(*p); ++p) {
+        nDigits = nDigits * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    const long nWhole = p - pFirst;
+    long nFraction = 0;
+    if (p < pEnd && *p == '.') {
+        const char* const pPoint = p++;
+        for (; p < pEnd && isDigit(*p); ++p) {
             nDigits = nDigits * 10 + static_cast<uint64_t>(*p - '0');
-            nFraction += nFraction >= 0 ? 1 : 0;
-        } else if (*p == '.' && nFraction < 0) {
-            nFraction = 0;
-        } else {
-            break;
         }
+        nFraction = p - pPoint - 1;
     }
     // An exponent or a hexadecimal "0x" would continue the number.
     const bool bContinues = p < pEnd && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X');
-    if (nCount == 0 || bContinues || nDigits > kExactLimit) {
+    const long nCount = nWhole + nFraction;
+    if (nCount == 0 || nCount > kMostDigits || bContinues || nDigits > kExactLimit) {
         return false;
     }
-    const double dValue = static_cast<double>(nDigits) / kPowersOfTen[nFraction > 0 ? nFraction : 0];
+    const double dValue = static_cast<double>(nDigits) / kPowersOfTen[nFraction];
     *pValue = bNegative ? -dValue : dValue;
     return true;
 }
@@ -184,7 +185,7 @@ float TextToFloat(std::string_view text)
     }
     double dValue = 0.0;
     if (ShortDecimalToDouble(p, pEnd, &dValue)) {
-        return DoubleToFloat(dValue);
+        return static_cast<float>(dValue);   // at most 2^53: within the float range
     }
     const char* pDigits = (p < pEnd && *p == '-') ? p + 1 : p;
     const bool bHexadecimal = pDigits + 1 < pEnd && pDigits[0] == '0' && (pDigits[1] == 'x' || pDigits[1] == 'X');
