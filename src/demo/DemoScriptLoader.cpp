@@ -6,12 +6,14 @@
 // missing "#AdditionalPath" none) and leaves the demo without resources and effects.
 #include "demo/DemoScriptLoader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "demo/Demo.h"
+#include "demo/PlainEffectReader.h"
 #include "io/OpenInput.h"
 #include "log/Logger.h"
 #include "plugin/PluginManager.h"
@@ -69,8 +71,8 @@ bool CDemo::LoadScriptFrom(CInput& script, const std::string& strScriptName)
     return loader.LoadFrom(script);
 }
 
-CDemoScriptLoader::CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile)
-    : m_demo(demo), m_strScriptFile(strScriptFile)
+CDemoScriptLoader::CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile, EffectReading eEffectReading)
+    : m_demo(demo), m_strScriptFile(strScriptFile), m_eEffectReading(eEffectReading)
 {
 }
 
@@ -88,12 +90,14 @@ bool CDemoScriptLoader::ReadScriptText(CInput& script)
     if (nLength < 0 || !script.Seek(0, CInput::FromStart)) {
         return false;
     }
-    m_pScriptText.reset(new (std::nothrow) char[static_cast<size_t>(nLength) + 1]);
+    m_pScriptText.reset(new (std::nothrow) char[static_cast<size_t>(nLength) + CPlainEffectReader::kReadPadding]);
     if (!m_pScriptText) {
         return false;
     }
-    const int nRead = nLength > 0 ? script.ReadRawData(1, nLength, m_pScriptText.get()) : 0;
-    return m_scriptInput.Open(m_pScriptText.get(), nRead);
+    // A stream that fails part way counts what it delivered (never less than nothing).
+    m_nScriptLength = nLength > 0 ? std::clamp(script.ReadRawData(1, nLength, m_pScriptText.get()), 0, nLength) : 0;
+    std::memset(m_pScriptText.get() + m_nScriptLength, 0, CPlainEffectReader::kReadPadding);
+    return m_scriptInput.Open(m_pScriptText.get(), m_nScriptLength);
 }
 
 bool CDemoScriptLoader::Load(const std::string& strArchive)
@@ -237,8 +241,14 @@ bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
 bool CDemoScriptLoader::ReadEffects()
 {
     // The main parser's cursor stands just after the "#Resources" block.
+    const CPlainEffectReader plainReader(std::string_view(m_pScriptText.get(), static_cast<size_t>(m_nScriptLength)));
+    PlainEffectEntry plainEntry;
     bool bRead = true;
     for (int nNumber = 1; bRead; ++nNumber) {
+        if (m_eEffectReading == EffectReading::PlainWhenPossible && plainReader.Read(m_mainParser.Tell(), &plainEntry)) {
+            bRead = AddPlainEffect(plainEntry);
+            continue;
+        }
         const int nKey = m_mainParser.Find(kEffectKey, CScriptParser::SEARCH_FROM_CURSOR, false);
         if (nKey < 0) {
             break;
@@ -271,12 +281,10 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
         ShowError("Parse error on effect %s. Field { }", strName.c_str());
         return false;
     }
-    CEffect* pEffect = static_cast<CEffect*>(CPluginManager::Instance().NewPlugin("Effect", strClass));
+    CEffect* pEffect = NewEffect(strName, strClass);
     if (pEffect == nullptr) {
-        ShowError("Parse error on effect %s. Class unknown (%s)", strName.c_str(), strClass.c_str());
         return false;
     }
-    pEffect->SetName(strName);
     OpenBlock(m_strBlock);
     const bool bParsed = pEffect->Parse(&m_blockParser);
     CloseBlock();
@@ -288,6 +296,33 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
     m_demo.AddEffect(pEffect);
     MovePastEntryKey(m_mainParser, nKeyOffset, kEffectKey);
     return true;
+}
+
+bool CDemoScriptLoader::AddPlainEffect(const PlainEffectEntry& entry)
+{
+    CEffect* pEffect = NewEffect(std::string(entry.name), std::string(entry.className));
+    if (pEffect == nullptr) {
+        return false;
+    }
+    pEffect->SetTiming(entry.fBeginTime, entry.fEndTime, entry.nLayer);
+    for (const PlainCommand& command : entry.commands) {
+        m_strCommandText.assign(command.text);
+        pEffect->AddCommand(command.fTime, m_strCommandText);
+    }
+    m_demo.AddEffect(pEffect);
+    SeekTo(m_mainParser, entry.nEndOffset);
+    return true;
+}
+
+CEffect* CDemoScriptLoader::NewEffect(const std::string& strName, const std::string& strClass)
+{
+    CEffect* pEffect = static_cast<CEffect*>(CPluginManager::Instance().NewPlugin("Effect", strClass));
+    if (pEffect == nullptr) {
+        ShowError("Parse error on effect %s. Class unknown (%s)", strName.c_str(), strClass.c_str());
+        return nullptr;
+    }
+    pEffect->SetName(strName);
+    return pEffect;
 }
 
 bool CDemoScriptLoader::ReadBlockAfterCursor(CScriptParser& parser, std::string* pBlock)

@@ -3,8 +3,10 @@
 // It holds what only lives while the script is read: the script's text (read whole from its
 // stream, so that the parser's every move is a memory operation, not a file seek), the main
 // parser on it, and the memory stream and block parser that read one cut-out block at a
-// time. Its destructor detaches both parsers and releases both streams, so every exit path
-// leaves nothing behind; objects already created are released by the step that made them.
+// time. Effect entries written plainly are read in one pass instead (CPlainEffectReader),
+// with the same results. Its destructor detaches both parsers and releases both streams,
+// so every exit path leaves nothing behind; objects already created are released by the
+// step that made them.
 #pragma once
 
 #include <memory>
@@ -18,9 +20,17 @@ class CEffect;
 class CInput;
 class CResource;
 
+struct PlainEffectEntry;
+
+// How effect entries are read: the plain ones in one pass and the others by the general
+// searches, which is what a load does; or every one by the searches, which is what the
+// one-pass reading must always agree with.
+enum class EffectReading { PlainWhenPossible, SearchesOnly };
+
 class CDemoScriptLoader {
 public:
-    CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile);
+    CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile,
+                      EffectReading eEffectReading = EffectReading::PlainWhenPossible);
     ~CDemoScriptLoader();
     CDemoScriptLoader(const CDemoScriptLoader&) = delete;
     CDemoScriptLoader& operator=(const CDemoScriptLoader&) = delete;
@@ -37,9 +47,10 @@ private:
     bool ReadResource(unsigned int uNumber, int nKeyOffset);
     bool ReadEffects();
     bool ReadEffect(int nNumber, int nKeyOffset);
+    bool AddPlainEffect(const PlainEffectEntry& entry);
+    // The plugin's effect of that class, or null with the entry's error shown.
+    CEffect* NewEffect(const std::string& strName, const std::string& strClass);
 
-    // Finds a top-level key in the whole script and cuts out the block that follows it.
-    bool FindTopLevelBlock(const char* szKey, std::string* pBlock);
     bool ReadBlockAfterCursor(CScriptParser& parser, std::string* pBlock);
     // Points the block parser at a block text (which must outlive the reading).
     void OpenBlock(const std::string& strBlock);
@@ -58,10 +69,13 @@ private:
 
     CDemo& m_demo;
     std::string m_strScriptFile;
+    EffectReading m_eEffectReading;
     std::unique_ptr<char[]> m_pScriptText;
+    int m_nScriptLength = 0;
     CInputMemory m_scriptInput;
     CScriptParser m_mainParser;
     std::string m_strBlock;  // the block being read; one buffer serves every block
+    std::string m_strCommandText;  // a plain entry's command being added; one buffer serves all
     CInputMemory m_blockInput;
     CScriptParser m_blockParser;
 };

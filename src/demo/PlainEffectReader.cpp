@@ -1,0 +1,358 @@
+// PlainEffectReader.cpp: the plain form, and why the searches read it as this reader does.
+//
+// In a plain entry every "#" of the entry's line and of its block begins a key the reading
+// knows (a whole word followed by white space or "="), and no value, name or command text
+// holds a "#". A keyed search then never matches part of another key, and never loses a
+// "#" to a failed attempt (an attempt fails at a letter or at what follows a word), so it
+// finds the first key of its own word; and each field stands where the line-limited
+// searches look for it. Everything else is declined.
+#include "demo/PlainEffectReader.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "script/ScriptNumbers.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+enum class Key { Other, Effect, Name, Class, Begin, End, Layer, Command, Time };
+
+// A key's word (what follows its "#"), compared eight bytes at a time: the bytes folded by
+// the case bit, which is exact for letters, and masked to the word's length.
+class KnownKey {
+public:
+    constexpr KnownKey(std::string_view lowerWord, Key key)
+        : m_nLength(lowerWord.size()), m_nPacked(Pack(lowerWord, false)), m_nMask(Pack(lowerWord, true)), m_key(key)
+    {
+    }
+
+    size_t Length() const { return m_nLength; }
+    Key GetKey() const { return m_key; }
+    // Whether the text at p starts with the word in any letter case (eight bytes readable).
+    bool StartsAt(const char* p) const
+    {
+        uint64_t nBytes;
+        std::memcpy(&nBytes, p, sizeof(nBytes));
+        return ((nBytes | 0x2020202020202020u) & m_nMask) == m_nPacked;
+    }
+
+private:
+    static constexpr uint64_t Pack(std::string_view word, bool bMask)
+    {
+        std::array<char, 8> bytes{};
+        for (size_t i = 0; i < word.size(); ++i) {
+            bytes[i] = bMask ? '\xff' : word[i];
+        }
+        return std::bit_cast<uint64_t>(bytes);
+    }
+
+    size_t m_nLength;
+    uint64_t m_nPacked;
+    uint64_t m_nMask;
+    Key m_key;
+};
+
+constexpr KnownKey kEffectKey("effect", Key::Effect);
+constexpr KnownKey kBeginKey("begin", Key::Begin);
+constexpr KnownKey kClassKeys[] = {{"class", Key::Class}, {"command", Key::Command}};
+constexpr KnownKey kEffectKeys[] = {kEffectKey, {"end", Key::End}};
+constexpr KnownKey kLayerKey("layer", Key::Layer);
+constexpr KnownKey kNameKey("name", Key::Name);
+constexpr KnownKey kTimeKey("time", Key::Time);
+
+// The keys by their first letter, a to z.
+constexpr std::span<const KnownKey> kKeysByLetter[26] = {
+    {}, {&kBeginKey, 1}, kClassKeys, {}, kEffectKeys, {}, {}, {}, {}, {}, {}, {&kLayerKey, 1}, {},
+    {&kNameKey, 1}, {}, {}, {}, {}, {}, {&kTimeKey, 1}, {}, {}, {}, {}, {}, {}};
+
+std::span<const KnownKey> KeysStartingWith(char c)
+{
+    const unsigned int nLetter = static_cast<unsigned char>(c | 0x20) - static_cast<unsigned int>('a');
+    return nLetter < 26 ? kKeysByLetter[nLetter] : std::span<const KnownKey>();
+}
+
+// White space within a line, as the searches skip it.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The first offset in [nFrom, nTo) of any of the three characters, or nTo. The ranges are
+// short (a line, a block): sixteen bytes a step, the last one masked, start quicker than
+// the library's search.
+[[gnu::always_inline]] inline size_t FindAnyOf(std::string_view text, size_t nFrom, size_t nTo, char a, char b, char c)
+{
+#if defined(__SSE2__)
+    const __m128i lanesA = _mm_set1_epi8(a);
+    const __m128i lanesB = _mm_set1_epi8(b);
+    const __m128i lanesC = _mm_set1_epi8(c);
+    for (; nFrom < nTo; nFrom += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + nFrom));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lanesA), _mm_cmpeq_epi8(bytes, lanesB)),
+                                          _mm_cmpeq_epi8(bytes, lanesC));
+        unsigned int nBits = static_cast<unsigned int>(_mm_movemask_epi8(hits));
+        if (nTo - nFrom < 16) {
+            nBits &= (1u << (nTo - nFrom)) - 1u;
+        }
+        if (nBits != 0) {
+            return nFrom + static_cast<size_t>(std::countr_zero(nBits));
+        }
+    }
+    return nTo;
+#else
+    for (; nFrom < nTo; ++nFrom) {
+        if (text[nFrom] == a || text[nFrom] == b || text[nFrom] == c) {
+            return nFrom;
+        }
+    }
+    return nTo;
+#endif
+}
+
+size_t FindIn(std::string_view text, size_t nFrom, size_t nTo, char c)
+{
+    return FindAnyOf(text, nFrom, nTo, c, c, c);
+}
+
+bool HoldsIn(std::string_view text, size_t nFrom, size_t nTo, char c)
+{
+    return FindIn(text, nFrom, nTo, c) < nTo;
+}
+
+// A cursor over one line of the text, [nAt, nLineEnd).
+class LineCursor {
+public:
+    LineCursor(std::string_view text, size_t nAt, size_t nLineEnd) : m_text(text), m_nAt(nAt), m_nLineEnd(nLineEnd) {}
+
+    size_t At() const { return m_nAt; }
+    bool AtLineEnd() const { return m_nAt >= m_nLineEnd; }
+    char Peek() const { return m_text[m_nAt]; }
+
+    // Returns whether any blank was passed.
+    bool SkipBlanks()
+    {
+        const size_t nFrom = m_nAt;
+        while (m_nAt < m_nLineEnd && IsBlank(m_text[m_nAt])) {
+            ++m_nAt;
+        }
+        return m_nAt > nFrom;
+    }
+    bool Take(char c)
+    {
+        if (AtLineEnd() || m_text[m_nAt] != c) {
+            return false;
+        }
+        ++m_nAt;
+        return true;
+    }
+    // The key whose "#" stands at the cursor, moved past its word; Other (cursor unmoved)
+    // for anything else.
+    Key TakeKey()
+    {
+        const size_t nWord = m_nAt + 1;
+        if (nWord >= m_nLineEnd || m_text[m_nAt] != '#') {
+            return Key::Other;
+        }
+        for (const KnownKey& known : KeysStartingWith(m_text[nWord])) {
+            const size_t nEnd = nWord + known.Length();
+            if (nEnd > m_nLineEnd || !known.StartsAt(m_text.data() + nWord)) {
+                continue;
+            }
+            // The whole word: a longer one ("#Ending", "#Layer2") is no key of ours.
+            if (nEnd < m_nLineEnd && !IsBlank(m_text[nEnd]) && m_text[nEnd] != '=') {
+                return Key::Other;
+            }
+            m_nAt = nEnd;
+            return known.GetKey();
+        }
+        return Key::Other;
+    }
+    // "= value" on this line: the value is a bare token without "#", as long as it is not
+    // empty (an empty one would be looked for on the next line).
+    bool TakeValue(std::string_view* pValue)
+    {
+        SkipBlanks();
+        if (!Take('=')) {
+            return false;
+        }
+        SkipBlanks();
+        const size_t nFrom = m_nAt;
+        for (; m_nAt < m_nLineEnd && !IsBlank(m_text[m_nAt]) && m_text[m_nAt] != '\0'; ++m_nAt) {
+            if (m_text[m_nAt] == '#') {
+                return false;
+            }
+        }
+        *pValue = m_text.substr(nFrom, m_nAt - nFrom);
+        return !pValue->empty();
+    }
+    // "= "text"" on this line, the text without "#".
+    bool TakeQuoted(std::string_view* pValue)
+    {
+        SkipBlanks();
+        if (!Take('=')) {
+            return false;
+        }
+        SkipBlanks();
+        if (!Take('"')) {
+            return false;
+        }
+        const size_t nClose = FindAnyOf(m_text, m_nAt, m_nLineEnd, '"', '#', '"');
+        if (nClose >= m_nLineEnd || m_text[nClose] != '"') {
+            return false;
+        }
+        *pValue = m_text.substr(m_nAt, nClose - m_nAt);
+        m_nAt = nClose + 1;
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    size_t m_nAt;
+    size_t m_nLineEnd;
+};
+
+// Whether a "#Effect" (in any letter case) begins at one of the "#" in [nFrom, nTo): what
+// the search for another entry on the entry's line could find.
+bool HoldsEffectKey(std::string_view text, size_t nFrom, size_t nTo)
+{
+    for (size_t nAt = FindIn(text, nFrom, nTo, '#'); nAt < nTo; nAt = FindIn(text, nAt + 1, nTo, '#')) {
+        if (nTo - nAt > kEffectKey.Length() && kEffectKey.StartsAt(text.data() + nAt + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool CPlainEffectReader::Read(int nFrom, PlainEffectEntry* pEntry) const
+{
+    if (nFrom < 0 || static_cast<size_t>(nFrom) > m_script.size()) {
+        return false;
+    }
+    // The search for "#Effect" stops at the first "#", which must be that key, alone at the
+    // start of its line.
+    const size_t nKey = FindIn(m_script, static_cast<size_t>(nFrom), m_script.size(), '#');
+    if (nKey >= m_script.size()) {
+        return false;
+    }
+    for (size_t i = nKey; i > 0 && m_script[i - 1] != '\n'; --i) {
+        if (!IsBlank(m_script[i - 1])) {
+            return false;
+        }
+    }
+    int nAfterClass = 0;
+    if (!ReadEntryLine(static_cast<int>(nKey), pEntry, &nAfterClass)) {
+        return false;
+    }
+    // The block's "{" follows the class after nothing but white space; its "}" is the one
+    // that closes it, inner pairs counted.
+    size_t nOpen = static_cast<size_t>(nAfterClass);
+    while (nOpen < m_script.size() && (IsBlank(m_script[nOpen]) || m_script[nOpen] == '\n')) {
+        ++nOpen;
+    }
+    if (nOpen >= m_script.size() || m_script[nOpen] != '{') {
+        return false;
+    }
+    size_t nClose = nOpen;   // the last brace passed, and at the end the closing one
+    for (int nDepth = 1; nDepth > 0;) {
+        nClose = FindAnyOf(m_script, nClose + 1, m_script.size(), '{', '}', '}');
+        if (nClose >= m_script.size()) {
+            return false;
+        }
+        nDepth += m_script[nClose] == '{' ? 1 : -1;
+    }
+    pEntry->nKeyOffset = static_cast<int>(nKey);
+    pEntry->nEndOffset = static_cast<int>(nClose) + 1;
+    return ReadBlock(static_cast<int>(nOpen) + 1, static_cast<int>(nClose), pEntry);
+}
+
+bool CPlainEffectReader::ReadEntryLine(int nKey, PlainEffectEntry* pEntry, int* pAfterClass) const
+{
+    const size_t nLineEnd = FindIn(m_script, static_cast<size_t>(nKey), m_script.size(), '\n');
+    LineCursor cursor(m_script, static_cast<size_t>(nKey), nLineEnd);
+    if (cursor.TakeKey() != Key::Effect || !cursor.SkipBlanks() || cursor.TakeKey() != Key::Name ||
+        !cursor.TakeQuoted(&pEntry->name)) {
+        return false;
+    }
+    cursor.SkipBlanks();
+    if (cursor.TakeKey() != Key::Class || !cursor.TakeQuoted(&pEntry->className)) {
+        return false;
+    }
+    // No other entry may follow on the line (the block's first line counts); up to here the
+    // line holds only "#Name" and "#Class".
+    if (HoldsEffectKey(m_script, cursor.At(), nLineEnd)) {
+        return false;
+    }
+    *pAfterClass = static_cast<int>(cursor.At());
+    return true;
+}
+
+bool CPlainEffectReader::ReadBlock(int nFrom, int nTo, PlainEffectEntry* pEntry) const
+{
+    // The block is read on its own: offsets are the block's, from nFrom.
+    const std::string_view block = m_script.substr(static_cast<size_t>(nFrom), static_cast<size_t>(nTo - nFrom));
+    bool abSeen[3] = {false, false, false};   // #Begin, #End, #Layer: the first one counts
+    pEntry->commands.clear();
+    for (size_t nLineStart = 0; nLineStart < block.size();) {
+        const size_t nLineEnd = FindIn(block, nLineStart, block.size(), '\n');
+        LineCursor cursor(block, nLineStart, nLineEnd);
+        cursor.SkipBlanks();
+        if (cursor.AtLineEnd() || cursor.Peek() != '#') {
+            // A line of text without keys is passed over by every search.
+            if (HoldsIn(block, cursor.At(), nLineEnd, '#')) {
+                return false;
+            }
+        } else if (const size_t nCommand = cursor.At(); cursor.TakeKey() == Key::Command) {
+            // Its "<" is searched from the start of its line, which for a key at offset 1 is
+            // offset 0: after a leading line feed that is the line before.
+            std::string_view time;
+            if ((nCommand == 1 && block[0] == '\n') || !cursor.SkipBlanks() || !cursor.Take('<')) {
+                return false;
+            }
+            // The text ends at the first ">", with no "<" or "#" before it.
+            const size_t nText = cursor.At();
+            const size_t nTextEnd = FindAnyOf(block, nText, nLineEnd, '>', '<', '#');
+            if (nTextEnd >= nLineEnd || block[nTextEnd] != '>') {
+                return false;
+            }
+            LineCursor afterText(block, nTextEnd + 1, nLineEnd);
+            afterText.SkipBlanks();
+            if (afterText.TakeKey() != Key::Time || !afterText.TakeValue(&time)) {
+                return false;
+            }
+            afterText.SkipBlanks();
+            if (!afterText.AtLineEnd()) {
+                return false;
+            }
+            pEntry->commands.push_back(PlainCommand{TextToFloat(time), block.substr(nText, nTextEnd - nText)});
+        } else {
+            // #Begin, #End and #Layer, as many as the line holds.
+            for (LineCursor item(block, nCommand, nLineEnd); !item.AtLineEnd(); item.SkipBlanks()) {
+                const Key key = item.TakeKey();
+                std::string_view value;
+                if ((key != Key::Begin && key != Key::End && key != Key::Layer) || !item.TakeValue(&value)) {
+                    return false;
+                }
+                const size_t nSlot = key == Key::Begin ? 0 : key == Key::End ? 1 : 2;
+                if (!abSeen[nSlot]) {
+                    abSeen[nSlot] = true;
+                    if (key == Key::Layer) {
+                        pEntry->nLayer = TextToInt(value);
+                    } else {
+                        (key == Key::Begin ? pEntry->fBeginTime : pEntry->fEndTime) = TextToFloat(value);
+                    }
+                }
+            }
+        }
+        nLineStart = nLineEnd + 1;
+    }
+    return abSeen[0] && abSeen[1] && abSeen[2];
+}

@@ -1,0 +1,145 @@
+#include "script/ScriptNumbers.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+#if defined(_WIN32)
+double TextToDoubleC(const char* szText)
+{
+    static const _locale_t locale = _create_locale(LC_ALL, "C");
+    return _strtod_l(szText, nullptr, locale);
+}
+#else
+double TextToDoubleC(const char* szText)
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return strtod_l(szText, nullptr, locale);
+}
+#endif
+
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+float DoubleToFloat(double dValue)
+{
+    if (std::isnan(dValue)) {
+        return NAN;
+    }
+    if (dValue > FLT_MAX) {
+        return HUGE_VALF;
+    }
+    if (dValue < -FLT_MAX) {
+        return -HUGE_VALF;
+    }
+    return static_cast<float>(dValue);
+}
+
+// The short decimals scripts are made of ("12", "-0.25", "1.7777"): when at most 18 digits
+// form an integer of at most 2^53, both that integer and the power of ten for the digits
+// after the point are exact doubles, so one division rounds exactly as strtod does. False
+// for anything else (more digits, an exponent, no digit at all).
+bool ShortDecimalToDouble(const char* p, const char* pEnd, double* pValue)
+{
+    constexpr int kMostDigits = 18;
+    static constexpr double kPowersOfTen[kMostDigits + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                                             1e14, 1e15, 1e16, 1e17, 1e18};
+    constexpr uint64_t kExactLimit = uint64_t{1} << 53;
+    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    const bool bNegative = p < pEnd && *p == '-';
+    p += bNegative ? 1 : 0;
+    // Past 19 digits the integer wraps around; such a number is refused below anyway.
+    uint64_t nDigits = 0;
+    const char* const pFirst = p;
+    for (; p < pEnd && isDigit(*p); ++p) {
+        nDigits = nDigits * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    const long nWhole = p - pFirst;
+    long nFraction = 0;
+    if (p < pEnd && *p == '.') {
+        const char* const pPoint = p++;
+        for (; p < pEnd && isDigit(*p); ++p) {
+            nDigits = nDigits * 10 + static_cast<uint64_t>(*p - '0');
+        }
+        nFraction = p - pPoint - 1;
+    }
+    // An exponent or a hexadecimal "0x" would continue the number.
+    const bool bContinues = p < pEnd && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X');
+    const long nCount = nWhole + nFraction;
+    if (nCount == 0 || nCount > kMostDigits || bContinues || nDigits > kExactLimit) {
+        return false;
+    }
+    const double dValue = static_cast<double>(nDigits) / kPowersOfTen[nFraction];
+    *pValue = bNegative ? -dValue : dValue;
+    return true;
+}
+
+// What the short decimals leave: other plain decimal numbers take std::from_chars, which
+// rounds exactly as strtod does; everything else (hexadecimal, a sign "+", out of range, no
+// number) is left to strtod itself. Kept out of line, so that the short decimals' path
+// stays lean.
+[[gnu::noinline]] float LongNumberToFloat(const char* p, std::string_view text)
+{
+    const char* pEnd = text.data() + text.size();
+    const char* pDigits = (p < pEnd && *p == '-') ? p + 1 : p;
+    const bool bHexadecimal = pDigits + 1 < pEnd && pDigits[0] == '0' && (pDigits[1] == 'x' || pDigits[1] == 'X');
+    double dValue = 0.0;
+    if (pDigits < pEnd && ((*pDigits >= '0' && *pDigits <= '9') || *pDigits == '.') && !bHexadecimal) {
+        if (std::from_chars(p, pEnd, dValue).ec == std::errc()) {
+            return DoubleToFloat(dValue);
+        }
+    }
+    return DoubleToFloat(TextToDoubleC(std::string(text).c_str()));
+}
+
+} // namespace
+
+// atoi: leading white space, a sign, the digits that follow; values beyond the integer
+// range saturate, as the C library's conversion does before it is narrowed.
+int TextToInt(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) {
+        ++i;
+    }
+    const bool bNegative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        ++i;
+    }
+    constexpr int64_t kBeyondRange = static_cast<int64_t>(INT_MAX) + 1;
+    int64_t nValue = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        nValue = std::min(nValue * 10 + (text[i] - '0'), kBeyondRange);
+    }
+    if (bNegative) {
+        return static_cast<int>(-nValue);   // -kBeyondRange is INT_MIN
+    }
+    return static_cast<int>(std::min(nValue, static_cast<int64_t>(INT_MAX)));
+}
+
+// atof, as a float: short decimals are computed directly, rounding exactly as strtod does.
+float TextToFloat(std::string_view text)
+{
+    const char* p = text.data();
+    const char* pEnd = p + text.size();
+    while (p < pEnd && IsCSpace(*p)) {
+        ++p;
+    }
+    double dValue = 0.0;
+    if (ShortDecimalToDouble(p, pEnd, &dValue)) {
+        return static_cast<float>(dValue);   // at most 2^53: within the float range
+    }
+    return LongNumberToFloat(p, text);
+}

@@ -1,0 +1,13 @@
+// ScriptNumbers.h: how the script formats read a number from its text.
+//
+// As atoi and atof read them in the "C" locale, whatever locale the process runs in (a
+// comma-decimal desktop must not turn "120.5" into 120): leading white space, then the
+// longest number there; text that is no number reads as 0.
+#pragma once
+
+#include <string_view>
+
+// Values beyond the integer range saturate.
+int TextToInt(std::string_view text);
+// Rounded exactly as the C library rounds, then stored as a float.
+float TextToFloat(std::string_view text);
