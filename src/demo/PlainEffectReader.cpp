@@ -81,7 +81,9 @@ std::span<const KnownKey> KeysStartingWith(char c)
 // White space within a line, as the searches skip it.
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r';
+    constexpr uint64_t kBlanks = (uint64_t{1} << ' ') | (uint64_t{1} << '\t') | (uint64_t{1} << '\r');
+    const auto nCode = static_cast<unsigned char>(c);
+    return nCode <= ' ' && ((kBlanks >> nCode) & 1u) != 0;
 }
 
 // The first offset in [nFrom, nTo) of any of the three characters, or nTo. The ranges are
