@@ -25,6 +25,9 @@ namespace {
 constexpr char kSeparator = '=';
 constexpr const char* kResourceKey = "#Resource";
 constexpr const char* kEffectKey = "#Effect";
+// The script's text is followed by zeros that both its readers may read.
+constexpr size_t kScriptPadding =
+    std::max(static_cast<size_t>(CScriptParser::kTextPadding), CPlainEffectReader::kReadPadding);
 
 // The parser has only relative moves; its cursor is the stream's.
 void SeekTo(CScriptParser& parser, int nOffset)
@@ -83,6 +86,11 @@ CDemoScriptLoader::~CDemoScriptLoader()
     m_scriptInput.Close();
 }
 
+std::string_view CDemoScriptLoader::ScriptText() const
+{
+    return std::string_view(m_pScriptText.get(), static_cast<size_t>(m_nScriptLength));
+}
+
 bool CDemoScriptLoader::ReadScriptText(CInput& script)
 {
     // A text-mode file delivers fewer bytes than its length when it has CR LF pairs.
@@ -90,13 +98,13 @@ bool CDemoScriptLoader::ReadScriptText(CInput& script)
     if (nLength < 0 || !script.Seek(0, CInput::FromStart)) {
         return false;
     }
-    m_pScriptText.reset(new (std::nothrow) char[static_cast<size_t>(nLength) + CPlainEffectReader::kReadPadding]);
+    m_pScriptText.reset(new (std::nothrow) char[static_cast<size_t>(nLength) + kScriptPadding]);
     if (!m_pScriptText) {
         return false;
     }
     // A stream that fails part way counts what it delivered (never less than nothing).
     m_nScriptLength = nLength > 0 ? std::clamp(script.ReadRawData(1, nLength, m_pScriptText.get()), 0, nLength) : 0;
-    std::memset(m_pScriptText.get() + m_nScriptLength, 0, CPlainEffectReader::kReadPadding);
+    std::memset(m_pScriptText.get() + m_nScriptLength, 0, kScriptPadding);
     return m_scriptInput.Open(m_pScriptText.get(), m_nScriptLength);
 }
 
@@ -116,7 +124,7 @@ bool CDemoScriptLoader::LoadFrom(CInput& script)
         ShowError("Unable to open demoscript %s", m_strScriptFile.c_str());
         return false;
     }
-    m_mainParser.Attach(&m_scriptInput);
+    m_mainParser.AttachWithText(&m_scriptInput, ScriptText());
     m_mainParser.Rewind();
     if (!ReadSettings() || !ReadHiddenLayers() || !ReadResources() || !ReadEffects()) {
         return false;
@@ -241,7 +249,7 @@ bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
 bool CDemoScriptLoader::ReadEffects()
 {
     // The main parser's cursor stands just after the "#Resources" block.
-    const CPlainEffectReader plainReader(std::string_view(m_pScriptText.get(), static_cast<size_t>(m_nScriptLength)));
+    const CPlainEffectReader plainReader(ScriptText());
     PlainEffectEntry plainEntry;
     bool bRead = true;
     for (int nNumber = 1; bRead; ++nNumber) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "io/InputMemory.h"
 #include "script/ScriptParser.h"
@@ -41,6 +42,7 @@ public:
 
 private:
     bool ReadScriptText(CInput& script);
+    std::string_view ScriptText() const;
     bool ReadSettings();
     bool ReadHiddenLayers();
     bool ReadResources();

@@ -103,10 +103,10 @@ struct ByteLanes {
 };
 #endif
 
-// The copy is followed by kCopyPadding readable bytes, so that a search ends with one
+// The text searched is followed by kCopyPadding readable bytes, so that a search ends with one
 // sixteen-byte step whose lanes beyond its range are masked off, instead of a byte-by-byte
 // tail: the ranges searched are mostly short (a line, a command text).
-constexpr int kCopyPadding = 16;
+constexpr int kCopyPadding = CScriptParser::kTextPadding;
 
 #if defined(__SSE2__)
 // The first offset in [nFrom, nEnd) whose lane is set in hitsAt(i), the lane mask of the
@@ -669,11 +669,24 @@ auto CScriptParser::Run(Operation operation)
 
 bool CScriptParser::Attach(CInput* pInput)
 {
+    return AttachWithText(pInput, std::string_view());
+}
+
+bool CScriptParser::AttachWithText(CInput* pInput, std::string_view text)
+{
     m_pInput = pInput;
     m_eCopyState = CopyNotTaken;
+    m_pText = nullptr;
     m_nCopyLength = 0;
     if (IsReady()) {
-        GetCopy();
+        const int nLength = m_pInput->GetLength();
+        if (text.data() != nullptr && nLength >= 0 && text.size() == static_cast<size_t>(nLength)) {
+            m_pText = text.data();
+            m_nCopyLength = static_cast<int>(text.size());
+            m_eCopyState = CopyTaken;
+        } else {
+            GetCopy();
+        }
     }
     return pInput != nullptr;
 }
@@ -686,7 +699,7 @@ bool CScriptParser::IsReady() const
 const char* CScriptParser::GetCopy()
 {
     if (m_eCopyState == CopyTaken) {
-        return m_pCopy.get();
+        return m_pText;
     }
     if (m_eCopyState == CopyNotTaken) {
         m_eCopyState = CopyImpossible;
@@ -712,10 +725,11 @@ const char* CScriptParser::GetCopy()
             return nullptr;
         }
         std::memset(m_pCopy.get() + nLength, 0, kCopyPadding);
+        m_pText = m_pCopy.get();
         m_nCopyLength = nLength;
         m_eCopyState = CopyTaken;
     }
-    return m_eCopyState == CopyTaken ? m_pCopy.get() : nullptr;
+    return m_eCopyState == CopyTaken ? m_pText : nullptr;
 }
 
 bool CScriptParser::Rewind()

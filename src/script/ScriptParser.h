@@ -42,6 +42,12 @@ public:
 
     // Null detaches. True when the pointer is not null.
     bool Attach(CInput* pInput);
+    // For a stream whose text its owner holds in memory: exactly the stream's bytes, left
+    // unchanged while attached and followed by kTextPadding readable bytes. The parser then
+    // searches that text instead of a copy of its own (a text of another length than the
+    // stream's is ignored, and the stream is copied as Attach does).
+    static constexpr int kTextPadding = 16;
+    bool AttachWithText(CInput* pInput, std::string_view text);
     CInput* GetInput() const { return m_pInput; }
 
     bool Rewind();
@@ -83,7 +89,8 @@ public:
 
 private:
     bool IsReady() const;
-    // The copy of the text, or null when the stream is read character by character.
+    // The text searched (the copy, or the owner's text), or null when the stream is read
+    // character by character.
     const char* GetCopy();
     template <class Operation> auto Run(Operation operation);
     // Finds the key's value token and hands it to store; false when there is none.
@@ -94,6 +101,7 @@ private:
     enum ECopyState { CopyNotTaken, CopyTaken, CopyImpossible };
     ECopyState m_eCopyState = CopyNotTaken;
     std::unique_ptr<char[]> m_pCopy;
+    const char* m_pText = nullptr;   // once taken: m_pCopy's text, or the owner's
     int m_nCopyLength = 0;
     int m_nCopyCapacity = 0;
 };

@@ -1,5 +1,6 @@
-// ParserFixture.h: a parser over a text, read either through its copy or character by
-// character, so that every parser test runs on both ways of reading and must agree.
+// ParserFixture.h: a parser over a text, read through its copy, through the text its owner
+// holds, or character by character, so that every parser test runs on each way of reading
+// and they must agree.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +11,15 @@
 #include "io/InputMemory.h"
 #include "script/ScriptParser.h"
 
-enum class Reading { Copied, ByCharacter };
+enum class Reading { Copied, OwnersText, ByCharacter };
 
 inline std::string ReadingName(const testing::TestParamInfo<Reading>& info)
 {
-    return info.param == Reading::Copied ? "Copied" : "ByCharacter";
+    switch (info.param) {
+    case Reading::Copied: return "Copied";
+    case Reading::OwnersText: return "OwnersText";
+    default: return "ByCharacter";
+    }
 }
 
 // A memory stream that refuses bulk reads, like a text-mode file that folds CR LF: the
@@ -27,12 +32,17 @@ public:
 class ParsedText {
 public:
     ParsedText(const std::string& strText, Reading reading, int nCursor = 0)
-        : m_strText(strText),
-          m_pInput(reading == Reading::Copied ? std::make_unique<CInputMemory>()
-                                              : std::make_unique<CharacterOnlyInput>())
+        : m_strText(strText + std::string(CScriptParser::kTextPadding, '\0')),
+          m_pInput(reading == Reading::ByCharacter ? std::make_unique<CharacterOnlyInput>()
+                                                   : std::make_unique<CInputMemory>())
     {
-        m_pInput->Open(m_strText.data(), static_cast<int>(m_strText.size()));
-        m_parser.Attach(m_pInput.get());
+        // The padding is the owner's, after the text.
+        m_pInput->Open(m_strText.data(), static_cast<int>(strText.size()));
+        if (reading == Reading::OwnersText) {
+            m_parser.AttachWithText(m_pInput.get(), std::string_view(m_strText.data(), strText.size()));
+        } else {
+            m_parser.Attach(m_pInput.get());
+        }
         m_pInput->Seek(nCursor, CInput::FromStart);
     }
     ~ParsedText() { m_parser.Attach(nullptr); }

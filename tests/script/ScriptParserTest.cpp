@@ -18,7 +18,7 @@ using P = CScriptParser;
 class ScriptParserTest : public testing::TestWithParam<Reading> {};
 
 INSTANTIATE_TEST_SUITE_P(BothReadings, ScriptParserTest,
-                         testing::Values(Reading::Copied, Reading::ByCharacter), ReadingName);
+                         testing::Values(Reading::Copied, Reading::OwnersText, Reading::ByCharacter), ReadingName);
 
 struct FindCase {
     const char* szText;
@@ -252,7 +252,7 @@ TEST(ScriptParserNumbers, ReadFloatIgnoresACommaDecimalLocale)
         GTEST_SKIP() << "no de_DE.UTF-8 locale and localedef could not make one";
     }
     ASSERT_EQ(std::atof("120.5"), 120.0);   // the locale really reads commas
-    for (Reading reading : {Reading::Copied, Reading::ByCharacter}) {
+    for (Reading reading : {Reading::Copied, Reading::OwnersText, Reading::ByCharacter}) {
         ParsedText text("#DemoLength = 120.5 #Window = (0.5, 2.25)", reading);
         float fValue = 0.0f;
         float afPair[2] = {};
@@ -407,6 +407,27 @@ TEST(ScriptParserWithoutStream, EveryOperationFails)
     EXPECT_FALSE(parser.GoToLineStart());
 }
 
+// The owner's text is searched in place, so it must be the stream's: one of another length
+// cannot be, and the stream is copied instead.
+TEST(ScriptParserCopy, SearchesTheOwnersTextOnlyWhenItHasTheStreamsLength)
+{
+    const std::string strStream = "#A = 1";
+    const std::string strSameLength = std::string("#A = 2") + std::string(CScriptParser::kTextPadding, '\0');
+    const std::string strLonger = std::string("#A = 33") + std::string(CScriptParser::kTextPadding, '\0');
+    CInputMemory input;
+    input.Open(strStream.data(), static_cast<int>(strStream.size()));
+    CScriptParser parser;
+    int nValue = 0;
+    ASSERT_TRUE(parser.AttachWithText(&input, std::string_view(strSameLength.data(), 6)));
+    EXPECT_TRUE(parser.ReadInt("#A", '=', &nValue, P::SEARCH_WHOLE_TEXT));
+    EXPECT_EQ(nValue, 2);
+    EXPECT_EQ(input.Tell(), 6);
+    ASSERT_TRUE(parser.AttachWithText(&input, std::string_view(strLonger.data(), 7)));
+    EXPECT_TRUE(parser.ReadInt("#A", '=', &nValue, P::SEARCH_WHOLE_TEXT));
+    EXPECT_EQ(nValue, 1);
+    parser.Attach(nullptr);
+}
+
 TEST(ScriptParserCopy, FollowsAStreamReopenedBeforeAttaching)
 {
     const std::string strFirst = "#A = 1";
@@ -470,8 +491,9 @@ TEST(ScriptParserTextFile, ReadsCrLfTextThroughATextModeFile)
 
 namespace {
 
-// The copy's fast searches against the character-by-character reading, on random texts
-// made of the characters the formats care about: every result, out value and cursor agrees.
+// The fast searches (on the copy and on the owner's text) against the character-by-
+// character reading, on random texts made of the characters the formats care about: every
+// result, out value and cursor agrees.
 TEST(ScriptParserDifferential, CopiedAndCharacterReadingsAgree)
 {
     const char kAlphabet[] = "##aAbB= \n\r\"{}<>(),1.x";
@@ -495,11 +517,12 @@ TEST(ScriptParserDifferential, CopiedAndCharacterReadingsAgree)
         SCOPED_TRACE(testing::PrintToString(strText) + " cursor " + std::to_string(nCursor) + " key " +
                      testing::PrintToString(strKey) + " mode " + std::to_string(nMode) + " operation " +
                      std::to_string(nOperation));
-        std::string astrOut[2];
-        int anResult[2];
-        int anCursor[2];
-        for (int r = 0; r < 2; ++r) {
-            ParsedText text(strText, r == 0 ? Reading::Copied : Reading::ByCharacter, nCursor);
+        constexpr Reading kReadings[] = {Reading::ByCharacter, Reading::Copied, Reading::OwnersText};
+        std::string astrOut[3];
+        int anResult[3];
+        int anCursor[3];
+        for (int r = 0; r < 3; ++r) {
+            ParsedText text(strText, kReadings[r], nCursor);
             CScriptParser& parser = text.Parser();
             float afValue[4] = {};
             switch (nOperation) {
@@ -519,9 +542,11 @@ TEST(ScriptParserDifferential, CopiedAndCharacterReadingsAgree)
             }
             anCursor[r] = text.Cursor();
         }
-        ASSERT_EQ(anResult[0], anResult[1]);
-        ASSERT_EQ(astrOut[0], astrOut[1]);
-        ASSERT_EQ(anCursor[0], anCursor[1]);
+        for (int r = 1; r < 3; ++r) {
+            ASSERT_EQ(anResult[0], anResult[r]) << ReadingName({kReadings[r], 0});
+            ASSERT_EQ(astrOut[0], astrOut[r]) << ReadingName({kReadings[r], 0});
+            ASSERT_EQ(anCursor[0], anCursor[r]) << ReadingName({kReadings[r], 0});
+        }
     }
 }
 
