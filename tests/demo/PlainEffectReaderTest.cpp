@@ -127,9 +127,11 @@ public:
             if (Perturb(3)) {
                 script += "## a note" + m_strLineEnd;
             }
+            // Two entries on one line: the first one then stands on that line whole, block
+            // and all, or its block would end the line.
+            m_bPairOnLine = n + 1 < nEntries && Perturb(10);
             script += Entry(n);
-            // Two entries on one line, or each on its own.
-            script += Perturb(m_bCompactBlock ? 40 : 6) ? " " : m_strLineEnd;
+            script += m_bPairOnLine || Perturb(4) ? " " : m_strLineEnd;
         }
         if (Chance(10)) {
             script += "the end" + m_strLineEnd;
@@ -271,7 +273,7 @@ private:
             entry += " and some words ";
         }
         // The block opens on the entry's line or on a later one.
-        if (Chance(50)) {
+        if (m_bPairOnLine || Chance(50)) {
             entry += Blanks();
         } else {
             entry += m_strLineEnd;
@@ -343,10 +345,10 @@ private:
                 items.push_back({Assignment(TimingKey(szKey), Number()), Kind::Field});
             }
         }
-        for (unsigned i = Pick(6); i > 0; --i) {
+        for (unsigned i = m_bPairOnLine ? 0 : Pick(6); i > 0; --i) {
             items.push_back({Command(), Kind::Command});
         }
-        if (Chance(15)) {
+        if (!m_bPairOnLine && Chance(15)) {
             static const char* const kKeyedWords[] = {"words #Layer = 5", "see #Begin = 9 here",
                                                       "x #Command <hidden> #Time = 1"};
             items.push_back({Perturb(30) ? OneOf(kKeyedWords) : "some words here", Kind::Words});
@@ -361,9 +363,8 @@ private:
             std::swap(items[i - 1], items[Pick(static_cast<unsigned>(i))]);
         }
 
-        // A compact block stands on one line with its entry, as the last entry of a line
-        // with two would.
-        const bool bCompact = Chance(30) && std::all_of(items.begin(), items.end(),
+        // A compact block stands on one line.
+        const bool bCompact = (m_bPairOnLine || Chance(30)) && std::all_of(items.begin(), items.end(),
                                                         [](const Item& item) { return item.kind == Kind::Field; });
         std::string block;
         const bool bFirstOnBraceLine = bCompact || Chance(30);
@@ -395,14 +396,13 @@ private:
             }
         }
         block += !bCompact && Chance(60) ? m_strLineEnd : (Chance(50) ? "" : " ");
-        m_bCompactBlock = bCompact;
         return block;
     }
 
     std::mt19937 m_rng;
     bool m_bPlainScript;
     unsigned m_nPerturbations = 0;   // still to make in the entry being made
-    bool m_bCompactBlock = false;     // the last block stands on its entry's line
+    bool m_bPairOnLine = false;       // the entry being made shares its line with the next
     std::string m_strLineEnd;
 };
 
