@@ -7,6 +7,8 @@
 // MakeLoadedObjects: the effects and command lists that load makes, made directly from
 //   their values with no text read: the share of the load no reading of the text can
 //   remove, on the same scale as the load.
+// ReadPlainEntries: the load's one-pass reading of the same script's entries alone, with
+//   nothing made: the share of the load that reading the text takes.
 // RenderFrame: the bookkeeping of one frame with 10,000 effects, 1,000 of them active and
 //   10 commands each, effects that draw nothing (goal: 50 ns or less per active effect).
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@
 #include "HeapCounter.h"
 #include "ScriptGenerator.h"
 #include "demo/Demo.h"
+#include "demo/PlainEffectReader.h"
 #include "plugin/PluginManager.h"
 #include "script/Effect.h"
 
@@ -165,6 +168,30 @@ void BM_MakeLoadedObjects(benchmark::State& state)
     state.counters["effects"] = static_cast<double>(demo.GetEffects().size());
 }
 BENCHMARK(BM_MakeLoadedObjects)->Unit(benchmark::kMillisecond);
+
+void BM_ReadPlainEntries(benchmark::State& state)
+{
+    std::string strScript = GenerateDemoScript(kScriptEffects, "BenchEffect");
+    const size_t nLength = strScript.size();
+    strScript.append(CPlainEffectReader::kReadPadding, '\0');
+    const CPlainEffectReader reader(std::string_view(strScript.data(), nLength));
+    const int nFirst = static_cast<int>(strScript.find("#Effect"));
+    PlainEffectEntry entry;
+    int nEntries = 0;
+    for (auto _ : state) {
+        nEntries = 0;
+        for (int nAt = nFirst; reader.Read(nAt, &entry); nAt = entry.nEndOffset) {
+            ++nEntries;
+        }
+        benchmark::DoNotOptimize(nEntries);
+    }
+    if (nEntries != kScriptEffects) {
+        state.SkipWithError("not every entry of the script is plain");
+        return;
+    }
+    state.counters["entries"] = static_cast<double>(nEntries);
+}
+BENCHMARK(BM_ReadPlainEntries)->Unit(benchmark::kMillisecond);
 
 class CIdleEffect : public CEffect {
 public:

@@ -118,7 +118,7 @@ bool IsBlank(char c)
 #endif
 }
 
-size_t FindIn(std::string_view text, size_t nFrom, size_t nTo, char c)
+[[gnu::always_inline]] inline size_t FindIn(std::string_view text, size_t nFrom, size_t nTo, char c)
 {
     return FindAnyOf(text, nFrom, nTo, c, c, c);
 }

@@ -57,27 +57,28 @@ bool ShortDecimalToDouble(const char* p, const char* pEnd, double* pValue)
                                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
                                                              1e14, 1e15, 1e16, 1e17, 1e18};
     constexpr uint64_t kExactLimit = uint64_t{1} << 53;
-    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
     const bool bNegative = p < pEnd && *p == '-';
     p += bNegative ? 1 : 0;
-    // Past 19 digits the integer wraps around; such a number is refused below anyway.
-    uint64_t nDigits = 0;
+    // One pass over the digits and at most one point: its end is the one branch that is
+    // hard to foretell. Past 19 digits the integer wraps around; such a number is refused
+    // below anyway.
     const char* const pFirst = p;
-    for (; p < pEnd && isDigit(*p); ++p) {
-        nDigits = nDigits * 10 + static_cast<uint64_t>(*p - '0');
-    }
-    const long nWhole = p - pFirst;
-    long nFraction = 0;
-    if (p < pEnd && *p == '.') {
-        const char* const pPoint = p++;
-        for (; p < pEnd && isDigit(*p); ++p) {
-            nDigits = nDigits * 10 + static_cast<uint64_t>(*p - '0');
+    const char* pPoint = nullptr;
+    uint64_t nDigits = 0;
+    for (; p < pEnd; ++p) {
+        const auto nDigit = static_cast<unsigned char>(*p - '0');
+        if (nDigit < 10) {
+            nDigits = nDigits * 10 + nDigit;
+        } else if (*p == '.' && pPoint == nullptr) {
+            pPoint = p;
+        } else {
+            break;
         }
-        nFraction = p - pPoint - 1;
     }
+    const long nFraction = pPoint != nullptr ? p - pPoint - 1 : 0;
+    const long nCount = (p - pFirst) - (pPoint != nullptr ? 1 : 0);
     // An exponent or a hexadecimal "0x" would continue the number.
     const bool bContinues = p < pEnd && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X');
-    const long nCount = nWhole + nFraction;
     if (nCount == 0 || nCount > kMostDigits || bContinues || nDigits > kExactLimit) {
         return false;
     }
