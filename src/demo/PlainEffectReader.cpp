@@ -60,12 +60,14 @@ private:
 };
 
 constexpr KnownKey kEffectKey("effect", Key::Effect);
-constexpr KnownKey kBeginKey("begin", Key::Begin);
-constexpr KnownKey kClassKeys[] = {{"class", Key::Class}, {"command", Key::Command}};
-constexpr KnownKey kEffectKeys[] = {kEffectKey, {"end", Key::End}};
-constexpr KnownKey kLayerKey("layer", Key::Layer);
 constexpr KnownKey kNameKey("name", Key::Name);
+constexpr KnownKey kClassKey("class", Key::Class);
+constexpr KnownKey kCommandKey("command", Key::Command);
 constexpr KnownKey kTimeKey("time", Key::Time);
+constexpr KnownKey kBeginKey("begin", Key::Begin);
+constexpr KnownKey kLayerKey("layer", Key::Layer);
+constexpr KnownKey kClassKeys[] = {kClassKey, kCommandKey};
+constexpr KnownKey kEffectKeys[] = {kEffectKey, {"end", Key::End}};
 
 // The keys by their first letter, a to z.
 constexpr std::span<const KnownKey> kKeysByLetter[26] = {
@@ -154,25 +156,24 @@ public:
         ++m_nAt;
         return true;
     }
+    // Whether that key stands at the cursor, its word whole; the cursor moves past it.
+    bool Take(const KnownKey& key)
+    {
+        return m_nAt < m_nLineEnd && m_text[m_nAt] == '#' && TakeWord(key) == WordMatch::Whole;
+    }
     // The key whose "#" stands at the cursor, moved past its word; Other (cursor unmoved)
     // for anything else.
     Key TakeKey()
     {
-        const size_t nWord = m_nAt + 1;
-        if (nWord >= m_nLineEnd || m_text[m_nAt] != '#') {
+        if (m_nAt + 1 >= m_nLineEnd || m_text[m_nAt] != '#') {
             return Key::Other;
         }
-        for (const KnownKey& known : KeysStartingWith(m_text[nWord])) {
-            const size_t nEnd = nWord + known.Length();
-            if (nEnd > m_nLineEnd || !known.StartsAt(m_text.data() + nWord)) {
-                continue;
+        for (const KnownKey& known : KeysStartingWith(m_text[m_nAt + 1])) {
+            switch (TakeWord(known)) {
+            case WordMatch::Whole: return known.GetKey();
+            case WordMatch::Longer: return Key::Other;
+            case WordMatch::None: break;
             }
-            // The whole word: a longer one ("#Ending", "#Layer2") is no key of ours.
-            if (nEnd < m_nLineEnd && !IsBlank(m_text[nEnd]) && m_text[nEnd] != '=') {
-                return Key::Other;
-            }
-            m_nAt = nEnd;
-            return known.GetKey();
         }
         return Key::Other;
     }
@@ -215,6 +216,24 @@ public:
     }
 
 private:
+    enum class WordMatch { None, Whole, Longer };
+
+    // The key's word after the "#" at the cursor: the cursor moves past a whole one. A longer
+    // word ("#Ending", "#Layer2") is no key of ours.
+    WordMatch TakeWord(const KnownKey& known)
+    {
+        const size_t nWord = m_nAt + 1;
+        const size_t nEnd = nWord + known.Length();
+        if (nEnd > m_nLineEnd || !known.StartsAt(m_text.data() + nWord)) {
+            return WordMatch::None;
+        }
+        if (nEnd < m_nLineEnd && !IsBlank(m_text[nEnd]) && m_text[nEnd] != '=') {
+            return WordMatch::Longer;
+        }
+        m_nAt = nEnd;
+        return WordMatch::Whole;
+    }
+
     std::string_view m_text;
     size_t m_nAt;
     size_t m_nLineEnd;
@@ -280,12 +299,12 @@ bool CPlainEffectReader::ReadEntryLine(int nKey, PlainEffectEntry* pEntry, int* 
 {
     const size_t nLineEnd = FindIn(m_script, static_cast<size_t>(nKey), m_script.size(), '\n');
     LineCursor cursor(m_script, static_cast<size_t>(nKey), nLineEnd);
-    if (cursor.TakeKey() != Key::Effect || !cursor.SkipBlanks() || cursor.TakeKey() != Key::Name ||
+    if (!cursor.Take(kEffectKey) || !cursor.SkipBlanks() || !cursor.Take(kNameKey) ||
         !cursor.TakeQuoted(&pEntry->name)) {
         return false;
     }
     cursor.SkipBlanks();
-    if (cursor.TakeKey() != Key::Class || !cursor.TakeQuoted(&pEntry->className)) {
+    if (!cursor.Take(kClassKey) || !cursor.TakeQuoted(&pEntry->className)) {
         return false;
     }
     // No other entry may follow on the line (the block's first line counts); up to here the
@@ -312,7 +331,7 @@ bool CPlainEffectReader::ReadBlock(int nFrom, int nTo, PlainEffectEntry* pEntry)
             if (HoldsIn(block, cursor.At(), nLineEnd, '#')) {
                 return false;
             }
-        } else if (const size_t nCommand = cursor.At(); cursor.TakeKey() == Key::Command) {
+        } else if (const size_t nCommand = cursor.At(); cursor.Take(kCommandKey)) {
             // Its "<" is searched from the start of its line, which for a key at offset 1 is
             // offset 0: after a leading line feed that is the line before.
             std::string_view time;
@@ -327,7 +346,7 @@ bool CPlainEffectReader::ReadBlock(int nFrom, int nTo, PlainEffectEntry* pEntry)
             }
             LineCursor afterText(block, nTextEnd + 1, nLineEnd);
             afterText.SkipBlanks();
-            if (afterText.TakeKey() != Key::Time || !afterText.TakeValue(&time)) {
+            if (!afterText.Take(kTimeKey) || !afterText.TakeValue(&time)) {
                 return false;
             }
             afterText.SkipBlanks();
