@@ -194,7 +194,7 @@ bool CEffect::SetResourceSlotValue(int nPosition, const std::string& strValue)
     // appended list gives.
     const auto at = std::upper_bound(m_commands.begin(), m_commands.end(), fTime,
                                      [](float fNew, const EffectCommand& command) { return fNew < command.fTime; });
-    m_commands.emplace(at, fTime, strText);
+    m_commands.insert(at, EffectCommand{fTime, strText});
     if (m_pDemo != nullptr) {
         m_pDemo->OnEffectCommandsChanged(this);
     }
