@@ -80,12 +80,34 @@ std::span<const KnownKey> KeysStartingWith(char c)
     return nLetter < 26 ? kKeysByLetter[nLetter] : std::span<const KnownKey>();
 }
 
-// White space within a line, as the searches skip it.
+// What a character is to the reader, one table look-up each.
+enum CharacterClass : unsigned char {
+    kBlank = 1,      // white space within a line, as the searches skip it
+    kTokenEnd = 2,   // ends a bare token: a blank or NUL
+    kKeyStart = 4,   // "#"
+};
+
+constexpr std::array<unsigned char, 256> MakeCharacterClasses()
+{
+    std::array<unsigned char, 256> classes{};
+    for (const unsigned char c : {' ', '\t', '\r'}) {
+        classes[c] = kBlank | kTokenEnd;
+    }
+    classes['\0'] = kTokenEnd;
+    classes['#'] = kKeyStart;
+    return classes;
+}
+
+constexpr std::array<unsigned char, 256> kCharacterClasses = MakeCharacterClasses();
+
+unsigned char ClassOf(char c)
+{
+    return kCharacterClasses[static_cast<unsigned char>(c)];
+}
+
 bool IsBlank(char c)
 {
-    constexpr uint64_t kBlanks = (uint64_t{1} << ' ') | (uint64_t{1} << '\t') | (uint64_t{1} << '\r');
-    const auto nCode = static_cast<unsigned char>(c);
-    return nCode <= ' ' && ((kBlanks >> nCode) & 1u) != 0;
+    return (ClassOf(c) & kBlank) != 0;
 }
 
 // The first offset in [nFrom, nTo) of any of the three characters, or nTo. The ranges are
@@ -187,8 +209,8 @@ public:
         }
         SkipBlanks();
         const size_t nFrom = m_nAt;
-        for (; m_nAt < m_nLineEnd && !IsBlank(m_text[m_nAt]) && m_text[m_nAt] != '\0'; ++m_nAt) {
-            if (m_text[m_nAt] == '#') {
+        for (unsigned char nClass; m_nAt < m_nLineEnd && !((nClass = ClassOf(m_text[m_nAt])) & kTokenEnd); ++m_nAt) {
+            if (nClass & kKeyStart) {
                 return false;
             }
         }
