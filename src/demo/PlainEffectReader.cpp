@@ -85,14 +85,16 @@ enum CharacterClass : unsigned char {
     kBlank = 1,      // white space within a line, as the searches skip it
     kTokenEnd = 2,   // ends a bare token: a blank or NUL
     kKeyStart = 4,   // "#"
+    kWordEnd = 8,    // may follow a key's word: a blank or "="
 };
 
 constexpr std::array<unsigned char, 256> MakeCharacterClasses()
 {
     std::array<unsigned char, 256> classes{};
     for (const unsigned char c : {' ', '\t', '\r'}) {
-        classes[c] = kBlank | kTokenEnd;
+        classes[c] = kBlank | kTokenEnd | kWordEnd;
     }
+    classes['='] = kWordEnd;
     classes['\0'] = kTokenEnd;
     classes['#'] = kKeyStart;
     return classes;
@@ -249,7 +251,7 @@ private:
         if (nEnd > m_nLineEnd || !known.StartsAt(m_text.data() + nWord)) {
             return WordMatch::None;
         }
-        if (nEnd < m_nLineEnd && !IsBlank(m_text[nEnd]) && m_text[nEnd] != '=') {
+        if (nEnd < m_nLineEnd && !(ClassOf(m_text[nEnd]) & kWordEnd)) {
             return WordMatch::Longer;
         }
         m_nAt = nEnd;
