@@ -27,9 +27,10 @@ double TextToDoubleC(const char* szText)
 }
 #endif
 
+// White space as isspace tells it in the "C" locale: blank, and tab to carriage return.
 bool IsCSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 float DoubleToFloat(double dValue)
