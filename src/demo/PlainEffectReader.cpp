@@ -14,11 +14,10 @@
 #include <cstring>
 #include <span>
 
+#include "script/ByteSearch.h"
 #include "script/ScriptNumbers.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+static_assert(CPlainEffectReader::kReadPadding >= kByteSearchPadding);
 
 namespace {
 
@@ -112,41 +111,19 @@ bool IsBlank(char c)
     return (ClassOf(c) & kBlank) != 0;
 }
 
-// The first offset in [nFrom, nTo) of any of the three characters, or nTo. The ranges are
-// short (a line, a block): sixteen bytes a step, the last one masked, start quicker than
-// the library's search.
-[[gnu::always_inline]] inline size_t FindAnyOf(std::string_view text, size_t nFrom, size_t nTo, char a, char b, char c)
+// The first offset in [nFrom, nTo) of any of the three characters, or nTo (the script is
+// followed by the padding the byte searches need).
+size_t FindAnyOf(std::string_view text, size_t nFrom, size_t nTo, char a, char b, char c)
 {
-#if defined(__SSE2__)
-    const __m128i lanesA = _mm_set1_epi8(a);
-    const __m128i lanesB = _mm_set1_epi8(b);
-    const __m128i lanesC = _mm_set1_epi8(c);
-    for (; nFrom < nTo; nFrom += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + nFrom));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lanesA), _mm_cmpeq_epi8(bytes, lanesB)),
-                                          _mm_cmpeq_epi8(bytes, lanesC));
-        unsigned int nBits = static_cast<unsigned int>(_mm_movemask_epi8(hits));
-        if (nTo - nFrom < 16) {
-            nBits &= (1u << (nTo - nFrom)) - 1u;
-        }
-        if (nBits != 0) {
-            return nFrom + static_cast<size_t>(std::countr_zero(nBits));
-        }
-    }
-    return nTo;
-#else
-    for (; nFrom < nTo; ++nFrom) {
-        if (text[nFrom] == a || text[nFrom] == b || text[nFrom] == c) {
-            return nFrom;
-        }
-    }
-    return nTo;
-#endif
+    const int nFound = FindFirstByte(text.data(), static_cast<int>(nFrom), static_cast<int>(nTo), ByteTest::Exact(a),
+                                     ByteTest::Exact(b), ByteTest::Exact(c));
+    return nFound >= 0 ? static_cast<size_t>(nFound) : nTo;
 }
 
-[[gnu::always_inline]] inline size_t FindIn(std::string_view text, size_t nFrom, size_t nTo, char c)
+size_t FindIn(std::string_view text, size_t nFrom, size_t nTo, char c)
 {
-    return FindAnyOf(text, nFrom, nTo, c, c, c);
+    const int nFound = FindFirstByte(text.data(), static_cast<int>(nFrom), static_cast<int>(nTo), ByteTest::Exact(c));
+    return nFound >= 0 ? static_cast<size_t>(nFound) : nTo;
 }
 
 bool HoldsIn(std::string_view text, size_t nFrom, size_t nTo, char c)

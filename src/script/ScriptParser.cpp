@@ -6,11 +6,9 @@
 #include <new>
 
 #include "io/Input.h"
+#include "script/ByteSearch.h"
 #include "script/ScriptNumbers.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -70,86 +68,18 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view word)
 // ---------------------------------------------------------------------------------------
 // Byte searches on the copy
 
-// A byte test: (c | nMask) == nValue. A letter of a case-insensitive key sets the case bit,
-// which takes exactly the upper and the lower form of that letter. The members are whole
-// words: byte-sized ones, spilled and reloaded together, stalled every search on the
-// processor's store forwarding.
-struct ByteTest {
-    static ByteTest Exact(char c) { return ByteTest{0, static_cast<unsigned char>(c)}; }
-    static ByteTest ForKey(char cKey, bool bCaseSensitive)
-    {
-        if (bCaseSensitive || !IsAsciiLetter(cKey)) {
-            return Exact(cKey);
-        }
-        return ByteTest{0x20, static_cast<unsigned char>(Fold(cKey))};
+// The test a key's character is searched with.
+ByteTest KeyTest(char cKey, bool bCaseSensitive)
+{
+    if (bCaseSensitive || !IsAsciiLetter(cKey)) {
+        return ByteTest::Exact(cKey);
     }
-    bool Matches(char c) const { return (static_cast<unsigned char>(c) | nMask) == nValue; }
+    return ByteTest::EitherCase(Fold(cKey));
+}
 
-    unsigned int nMask;
-    unsigned int nValue;
-};
-
-#if defined(__SSE2__)
-// A ByteTest applied to sixteen bytes at once: a lane is all ones where its byte passes.
-struct ByteLanes {
-    explicit ByteLanes(ByteTest test)
-        : mask(_mm_set1_epi8(static_cast<char>(test.nMask))), value(_mm_set1_epi8(static_cast<char>(test.nValue)))
-    {
-    }
-    __m128i Matches(__m128i bytes) const { return _mm_cmpeq_epi8(_mm_or_si128(bytes, mask), value); }
-
-    __m128i mask;
-    __m128i value;
-};
-#endif
-
-// The text searched is followed by kCopyPadding readable bytes, so that a search ends with one
-// sixteen-byte step whose lanes beyond its range are masked off, instead of a byte-by-byte
-// tail: the ranges searched are mostly short (a line, a command text).
+// The text searched is followed by kCopyPadding readable bytes (see script/ByteSearch.h).
 constexpr int kCopyPadding = CScriptParser::kTextPadding;
-
-#if defined(__SSE2__)
-// The first offset in [nFrom, nEnd) whose lane is set in hitsAt(i), the lane mask of the
-// sixteen offsets from i, or -1.
-template <class HitsAt>
-int FirstHit(int nFrom, int nEnd, HitsAt hitsAt)
-{
-    int i = nFrom;
-    for (; i + 16 <= nEnd; i += 16) {
-        if (const unsigned int nBits = hitsAt(i)) {
-            return i + __builtin_ctz(nBits);
-        }
-    }
-    if (i < nEnd) {
-        const unsigned int nLanesBefore = (1u << (nEnd - i)) - 1u;
-        if (const unsigned int nBits = hitsAt(i) & nLanesBefore) {
-            return i + __builtin_ctz(nBits);
-        }
-    }
-    return -1;
-}
-#endif
-
-// The first offset in [nFrom, nEnd) of the copy whose byte passes either test, or -1.
-int FindByte(const char* pData, int nFrom, int nEnd, ByteTest first, ByteTest second)
-{
-#if defined(__SSE2__)
-    const ByteLanes firstLanes(first);
-    const ByteLanes secondLanes(second);
-    return FirstHit(nFrom, nEnd, [&](int i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + i));
-        return static_cast<unsigned int>(
-            _mm_movemask_epi8(_mm_or_si128(firstLanes.Matches(bytes), secondLanes.Matches(bytes))));
-    });
-#else
-    for (int i = nFrom; i < nEnd; ++i) {
-        if (first.Matches(pData[i]) || second.Matches(pData[i])) {
-            return i;
-        }
-    }
-    return -1;
-#endif
-}
+static_assert(kCopyPadding >= kByteSearchPadding);
 
 int FindByte(const char* pData, int nFrom, int nEnd, ByteTest test)
 {
@@ -162,7 +92,7 @@ int FindByte(const char* pData, int nFrom, int nEnd, ByteTest test)
         const void* pFound = std::memchr(pData + nFrom, static_cast<int>(test.nValue), static_cast<size_t>(nEnd - nFrom));
         return pFound ? static_cast<int>(static_cast<const char*>(pFound) - pData) : -1;
     }
-    return FindByte(pData, nFrom, nEnd, test, test);
+    return FindFirstByte(pData, nFrom, nEnd, test);
 }
 
 // The first offset q in [nFrom, nEnd - 1) of the copy whose byte passes the first test and
@@ -365,7 +295,7 @@ public:
         int nDepth = 1;
         const ByteTest open = ByteTest::Exact(cOpen);
         const ByteTest close = ByteTest::Exact(cClose);
-        for (int i = m_nCursor; (i = FindByte(m_pData, i, m_nLength, open, close)) >= 0; ++i) {
+        for (int i = m_nCursor; (i = FindFirstByte(m_pData, i, m_nLength, open, close)) >= 0; ++i) {
             // An opening character that also closes only ever opens.
             if (m_pData[i] == cOpen) {
                 ++nDepth;
@@ -429,9 +359,9 @@ int CopiedText::Find(std::string_view key, bool bLineLimited, bool bCaseSensitiv
         }
     }
     const int nKeyLength = static_cast<int>(key.size());
-    const ByteTest first = ByteTest::ForKey(key[0], bCaseSensitive);
+    const ByteTest first = KeyTest(key[0], bCaseSensitive);
     const bool bByPairs = nKeyLength >= 2 && !SameChar(key[0], key[1], bCaseSensitive);
-    const ByteTest second = bByPairs ? ByteTest::ForKey(key[1], bCaseSensitive) : first;
+    const ByteTest second = bByPairs ? KeyTest(key[1], bCaseSensitive) : first;
     int nAt = m_nCursor;
     while (nAt < nEnd) {
         if (bByPairs) {
