@@ -291,7 +291,6 @@ bool CPlainEffectReader::Read(int nFrom, PlainEffectEntry* pEntry) const
         }
         nDepth += m_script[nClose] == '{' ? 1 : -1;
     }
-    pEntry->nKeyOffset = static_cast<int>(nKey);
     pEntry->nEndOffset = static_cast<int>(nClose) + 1;
     return ReadBlock(static_cast<int>(nOpen) + 1, static_cast<int>(nClose), pEntry);
 }

@@ -28,7 +28,6 @@ struct PlainCommand {
 };
 
 struct PlainEffectEntry {
-    int nKeyOffset = 0;      // where the entry's "#Effect" stands
     int nEndOffset = 0;      // just after its block's closing brace
     std::string_view name;
     std::string_view className;
