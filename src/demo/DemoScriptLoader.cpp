@@ -249,17 +249,24 @@ bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
 bool CDemoScriptLoader::ReadEffects()
 {
     // The main parser's cursor stands just after the "#Resources" block.
+    const bool bPlain = m_eEffectReading == EffectReading::PlainWhenPossible;
     const CPlainEffectReader plainReader(ScriptText());
     PlainEffectEntry plainEntry;
     bool bRead = true;
     for (int nNumber = 1; bRead; ++nNumber) {
-        if (m_eEffectReading == EffectReading::PlainWhenPossible && plainReader.Read(m_mainParser.Tell(), &plainEntry)) {
+        if (bPlain && plainReader.Read(m_mainParser.Tell(), &plainEntry)) {
             bRead = AddPlainEffect(plainEntry);
             continue;
         }
         const int nKey = m_mainParser.Find(kEffectKey, CScriptParser::SEARCH_FROM_CURSOR, false);
         if (nKey < 0) {
             break;
+        }
+        // Past an entry read by the searches, the next one is found by them; it may still be
+        // a plain one.
+        if (bPlain && plainReader.ReadAt(nKey, &plainEntry)) {
+            bRead = AddPlainEffect(plainEntry);
+            continue;
         }
         bRead = ReadEffect(nNumber, nKey);
     }

@@ -256,22 +256,31 @@ bool HoldsEffectKey(std::string_view text, size_t nFrom, size_t nTo)
 
 bool CPlainEffectReader::Read(int nFrom, PlainEffectEntry* pEntry) const
 {
+    return ReadAt(KeyFrom(nFrom), pEntry);
+}
+
+int CPlainEffectReader::KeyFrom(int nFrom) const
+{
     if (nFrom < 0 || static_cast<size_t>(nFrom) > m_script.size()) {
-        return false;
+        return -1;
     }
-    // The search for "#Effect" stops at the first "#", which must be that key, alone at the
-    // start of its line.
     const size_t nKey = FindIn(m_script, static_cast<size_t>(nFrom), m_script.size(), '#');
-    if (nKey >= m_script.size()) {
+    return nKey < m_script.size() ? static_cast<int>(nKey) : -1;
+}
+
+bool CPlainEffectReader::ReadAt(int nKey, PlainEffectEntry* pEntry) const
+{
+    if (nKey < 0 || static_cast<size_t>(nKey) >= m_script.size()) {
         return false;
     }
-    for (size_t i = nKey; i > 0 && m_script[i - 1] != '\n'; --i) {
+    // The key stands alone at the start of its line, so no field of the entry precedes it.
+    for (auto i = static_cast<size_t>(nKey); i > 0 && m_script[i - 1] != '\n'; --i) {
         if (!IsBlank(m_script[i - 1])) {
             return false;
         }
     }
     int nAfterClass = 0;
-    if (!ReadEntryLine(static_cast<int>(nKey), pEntry, &nAfterClass)) {
+    if (!ReadEntryLine(nKey, pEntry, &nAfterClass)) {
         return false;
     }
     // The block's "{" follows the class after nothing but white space; its "}" is the one

@@ -46,8 +46,12 @@ public:
     explicit CPlainEffectReader(std::string_view script) : m_script(script) {}
 
     // The entry a search for "#Effect" from nFrom finds, when it and its block are plain;
-    // false otherwise, with pEntry left in any state.
+    // false otherwise, with pEntry left in any state. That is ReadAt(KeyFrom(nFrom)).
     bool Read(int nFrom, PlainEffectEntry* pEntry) const;
+    // The first "#" from nFrom, where such a search stops first; -1 for none.
+    int KeyFrom(int nFrom) const;
+    // The entry whose "#Effect" key stands at nKey, when it and its block are plain.
+    bool ReadAt(int nKey, PlainEffectEntry* pEntry) const;
 
 private:
     bool ReadEntryLine(int nKey, PlainEffectEntry* pEntry, int* pAfterClass) const;
