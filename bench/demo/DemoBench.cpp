@@ -177,10 +177,11 @@ void BM_ReadPlainEntries(benchmark::State& state)
     const CPlainEffectReader reader(std::string_view(strScript.data(), nLength));
     const int nFirst = static_cast<int>(strScript.find("#Effect"));
     PlainEffectEntry entry;
+    std::vector<PlainCommand> commands;
     int nEntries = 0;
     for (auto _ : state) {
         nEntries = 0;
-        for (int nAt = nFirst; reader.Read(nAt, &entry); nAt = entry.nEndOffset) {
+        for (int nAt = nFirst; reader.Read(nAt, &entry, &commands); nAt = entry.nEndOffset) {
             ++nEntries;
         }
         benchmark::DoNotOptimize(nEntries);

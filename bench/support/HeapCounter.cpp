@@ -1,15 +1,15 @@
-// HeapCounter.cpp: operator new and delete with a size header, counting bytes. Plain
-// counters: the benchmarks allocate from one thread, and an atomic would weigh on the loads
-// they time.
+// HeapCounter.cpp: operator new and delete with a size header, counting bytes. The
+// counters are atomic: a load reads its effects ahead on a thread of its own.
 #include "HeapCounter.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-size_t g_live = 0;
-size_t g_peak = 0;
+std::atomic<size_t> g_live{0};
+std::atomic<size_t> g_peak{0};
 constexpr size_t kHeader = alignof(std::max_align_t);
 
 void* CountedAlloc(size_t size) noexcept
@@ -19,9 +19,9 @@ void* CountedAlloc(size_t size) noexcept
         return nullptr;
     }
     *static_cast<size_t*>(pBlock) = size;
-    g_live += size;
-    if (g_live > g_peak) {
-        g_peak = g_live;
+    const size_t live = g_live.fetch_add(size, std::memory_order_relaxed) + size;
+    for (size_t peak = g_peak.load(std::memory_order_relaxed);
+         live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed);) {
     }
     return static_cast<char*>(pBlock) + kHeader;
 }
@@ -32,15 +32,15 @@ void CountedFree(void* p) noexcept
         return;
     }
     void* pBlock = static_cast<char*>(p) - kHeader;
-    g_live -= *static_cast<size_t*>(pBlock);
+    g_live.fetch_sub(*static_cast<size_t*>(pBlock), std::memory_order_relaxed);
     std::free(pBlock);
 }
 
 }  // namespace
 
-size_t HeapLiveBytes() { return g_live; }
-size_t HeapPeakBytes() { return g_peak; }
-void ResetHeapPeak() { g_peak = g_live; }
+size_t HeapLiveBytes() { return g_live.load(std::memory_order_relaxed); }
+size_t HeapPeakBytes() { return g_peak.load(std::memory_order_relaxed); }
+void ResetHeapPeak() { g_peak.store(g_live.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
 void* operator new(size_t size)
 {

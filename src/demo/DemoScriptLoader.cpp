@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "demo/Demo.h"
+#include "demo/EffectReadAhead.h"
 #include "demo/PlainEffectReader.h"
 #include "io/OpenInput.h"
 #include "log/Logger.h"
@@ -250,12 +252,14 @@ bool CDemoScriptLoader::ReadEffects()
 {
     // The main parser's cursor stands just after the "#Resources" block.
     const bool bPlain = m_eEffectReading == EffectReading::PlainWhenPossible;
-    const CPlainEffectReader plainReader(ScriptText());
-    PlainEffectEntry plainEntry;
+    CEffectReadAhead plainEntries(ScriptText());
+    if (bPlain) {
+        StartReadingAhead(plainEntries);
+    }
     bool bRead = true;
     for (int nNumber = 1; bRead; ++nNumber) {
-        if (bPlain && plainReader.Read(m_mainParser.Tell(), &plainEntry)) {
-            bRead = AddPlainEffect(plainEntry);
+        if (const PlainEffectEntry* pEntry = bPlain ? plainEntries.Read(m_mainParser.Tell()) : nullptr) {
+            bRead = AddPlainEffect(*pEntry);
             continue;
         }
         const int nKey = m_mainParser.Find(kEffectKey, CScriptParser::SEARCH_FROM_CURSOR, false);
@@ -264,8 +268,8 @@ bool CDemoScriptLoader::ReadEffects()
         }
         // Past an entry read by the searches, the next one is found by them; it may still be
         // a plain one.
-        if (bPlain && plainReader.ReadAt(nKey, &plainEntry)) {
-            bRead = AddPlainEffect(plainEntry);
+        if (const PlainEffectEntry* pEntry = bPlain ? plainEntries.ReadAt(nKey) : nullptr) {
+            bRead = AddPlainEffect(*pEntry);
             continue;
         }
         bRead = ReadEffect(nNumber, nKey);
@@ -275,6 +279,18 @@ bool CDemoScriptLoader::ReadEffects()
         DeleteResources();
     }
     return bRead;
+}
+
+void CDemoScriptLoader::StartReadingAhead(CEffectReadAhead& plainEntries)
+{
+    // Only a long script repays a thread. The loader reads the first quarter itself while
+    // the thread starts and reads the rest: it takes an entry the thread has read in about
+    // half the time it reads one itself.
+    const auto nFrom = static_cast<size_t>(m_mainParser.Tell());
+    const size_t nBytes = ScriptText().size() - nFrom;
+    if (nBytes >= kReadAheadBytes && std::thread::hardware_concurrency() > 1) {
+        plainEntries.Start(static_cast<int>(nFrom + nBytes / 4));
+    }
 }
 
 bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)

@@ -4,11 +4,13 @@
 // stream, so that the parser's every move is a memory operation, not a file seek), the main
 // parser on it, and the memory stream and block parser that read one cut-out block at a
 // time. Effect entries written plainly are read in one pass instead (CPlainEffectReader),
-// with the same results. Its destructor detaches both parsers and releases both streams,
+// with the same results; in a long script most of them on a thread of their own
+// (CEffectReadAhead). Its destructor detaches both parsers and releases both streams,
 // so every exit path leaves nothing behind; objects already created are released by the
 // step that made them.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 
 class CDemo;
 class CEffect;
+class CEffectReadAhead;
 class CInput;
 class CResource;
 
@@ -30,6 +33,10 @@ enum class EffectReading { PlainWhenPossible, SearchesOnly };
 
 class CDemoScriptLoader {
 public:
+    // From this length on, the effect entries that follow the "#Resources" block are mostly
+    // read ahead on a thread of their own, on a machine with a processor to spare.
+    static constexpr size_t kReadAheadBytes = 64 * 1024;
+
     CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile,
                       EffectReading eEffectReading = EffectReading::PlainWhenPossible);
     ~CDemoScriptLoader();
@@ -48,6 +55,7 @@ private:
     bool ReadResources();
     bool ReadResource(unsigned int uNumber, int nKeyOffset);
     bool ReadEffects();
+    void StartReadingAhead(CEffectReadAhead& plainEntries);
     bool ReadEffect(int nNumber, int nKeyOffset);
     bool AddPlainEffect(const PlainEffectEntry& entry);
     // The plugin's effect of that class, or null with the entry's error shown.

@@ -254,9 +254,9 @@ bool HoldsEffectKey(std::string_view text, size_t nFrom, size_t nTo)
 
 } // namespace
 
-bool CPlainEffectReader::Read(int nFrom, PlainEffectEntry* pEntry) const
+bool CPlainEffectReader::Read(int nFrom, PlainEffectEntry* pEntry, std::vector<PlainCommand>* pCommands) const
 {
-    return ReadAt(KeyFrom(nFrom), pEntry);
+    return ReadAt(KeyFrom(nFrom), pEntry, pCommands);
 }
 
 int CPlainEffectReader::KeyFrom(int nFrom) const
@@ -268,7 +268,7 @@ int CPlainEffectReader::KeyFrom(int nFrom) const
     return nKey < m_script.size() ? static_cast<int>(nKey) : -1;
 }
 
-bool CPlainEffectReader::ReadAt(int nKey, PlainEffectEntry* pEntry) const
+bool CPlainEffectReader::ReadAt(int nKey, PlainEffectEntry* pEntry, std::vector<PlainCommand>* pCommands) const
 {
     if (nKey < 0 || static_cast<size_t>(nKey) >= m_script.size()) {
         return false;
@@ -301,7 +301,7 @@ bool CPlainEffectReader::ReadAt(int nKey, PlainEffectEntry* pEntry) const
         nDepth += m_script[nClose] == '{' ? 1 : -1;
     }
     pEntry->nEndOffset = static_cast<int>(nClose) + 1;
-    return ReadBlock(static_cast<int>(nOpen) + 1, static_cast<int>(nClose), pEntry);
+    return ReadBlock(static_cast<int>(nOpen) + 1, static_cast<int>(nClose), pEntry, pCommands);
 }
 
 bool CPlainEffectReader::ReadEntryLine(int nKey, PlainEffectEntry* pEntry, int* pAfterClass) const
@@ -325,12 +325,13 @@ bool CPlainEffectReader::ReadEntryLine(int nKey, PlainEffectEntry* pEntry, int* 
     return true;
 }
 
-bool CPlainEffectReader::ReadBlock(int nFrom, int nTo, PlainEffectEntry* pEntry) const
+bool CPlainEffectReader::ReadBlock(int nFrom, int nTo, PlainEffectEntry* pEntry,
+                                   std::vector<PlainCommand>* pCommands) const
 {
     // The block is read on its own: offsets are the block's, from nFrom.
     const std::string_view block = m_script.substr(static_cast<size_t>(nFrom), static_cast<size_t>(nTo - nFrom));
     bool abSeen[3] = {false, false, false};   // #Begin, #End, #Layer: the first one counts
-    pEntry->commands.clear();
+    pCommands->clear();
     for (size_t nLineStart = 0; nLineStart < block.size();) {
         const size_t nLineEnd = FindIn(block, nLineStart, block.size(), '\n');
         LineCursor cursor(block, nLineStart, nLineEnd);
@@ -362,7 +363,7 @@ bool CPlainEffectReader::ReadBlock(int nFrom, int nTo, PlainEffectEntry* pEntry)
             if (!afterText.AtLineEnd()) {
                 return false;
             }
-            pEntry->commands.push_back(PlainCommand{TextToFloat(time), block.substr(nText, nTextEnd - nText)});
+            pCommands->push_back(PlainCommand{TextToFloat(time), block.substr(nText, nTextEnd - nText)});
         } else {
             // #Begin, #End and #Layer, as many as the line holds.
             for (LineCursor item(block, nCommand, nLineEnd); !item.AtLineEnd(); item.SkipBlanks()) {
@@ -384,5 +385,6 @@ bool CPlainEffectReader::ReadBlock(int nFrom, int nTo, PlainEffectEntry* pEntry)
         }
         nLineStart = nLineEnd + 1;
     }
+    pEntry->commands = *pCommands;
     return abSeen[0] && abSeen[1] && abSeen[2];
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct PlainEffectEntry {
     float fBeginTime = 0.0f;
     float fEndTime = 0.0f;
     int nLayer = 0;
-    std::vector<PlainCommand> commands;   // in the text's order
+    std::span<const PlainCommand> commands;   // in the text's order, stored by the caller
 };
 
 class CPlainEffectReader {
@@ -46,16 +47,17 @@ public:
     explicit CPlainEffectReader(std::string_view script) : m_script(script) {}
 
     // The entry a search for "#Effect" from nFrom finds, when it and its block are plain;
-    // false otherwise, with pEntry left in any state. That is ReadAt(KeyFrom(nFrom)).
-    bool Read(int nFrom, PlainEffectEntry* pEntry) const;
+    // false otherwise, with pEntry and *pCommands left in any state. The entry's commands are
+    // those stored in *pCommands, which they replace. That is ReadAt(KeyFrom(nFrom)).
+    bool Read(int nFrom, PlainEffectEntry* pEntry, std::vector<PlainCommand>* pCommands) const;
     // The first "#" from nFrom, where such a search stops first; -1 for none.
     int KeyFrom(int nFrom) const;
     // The entry whose "#Effect" key stands at nKey, when it and its block are plain.
-    bool ReadAt(int nKey, PlainEffectEntry* pEntry) const;
+    bool ReadAt(int nKey, PlainEffectEntry* pEntry, std::vector<PlainCommand>* pCommands) const;
 
 private:
     bool ReadEntryLine(int nKey, PlainEffectEntry* pEntry, int* pAfterClass) const;
-    bool ReadBlock(int nOpen, int nClose, PlainEffectEntry* pEntry) const;
+    bool ReadBlock(int nOpen, int nClose, PlainEffectEntry* pEntry, std::vector<PlainCommand>* pCommands) const;
 
     std::string_view m_script;
 };

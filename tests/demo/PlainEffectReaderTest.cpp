@@ -111,10 +111,10 @@ public:
         m_strLineEnd = Chance(30) ? "\r\n" : "\n";
     }
 
-    std::string Script()
+    std::string Script() { return Script(1 + Pick(4)); }
+    std::string Script(unsigned nEntries)
     {
         std::string script = kHeader;
-        const unsigned nEntries = 1 + Pick(4);
         for (unsigned n = 0; n < nEntries; ++n) {
             // In the other scripts, plain entries and perturbed ones alternate at random, so
             // each reading also takes over where the other one stopped. A perturbed entry gets
@@ -434,6 +434,21 @@ TEST_F(PlainEffectReader, AgreesWithTheSearchesOnRandomScripts)
     }
 }
 
+// A long script is mostly read ahead on a second thread, where the machine has one: the
+// loads must agree all the same.
+TEST_F(PlainEffectReader, AgreesWithTheSearchesOnLongScripts)
+{
+    for (uint32_t uRound = 0; uRound < 8 && !HasFailure(); ++uRound) {
+        SCOPED_TRACE("round " + std::to_string(uRound));
+        CEntryMaker maker(kSeed + kRounds + uRound, uRound % 2 == 0);
+        std::string strScript;
+        for (unsigned nEntries = 400; strScript.size() < 2 * CDemoScriptLoader::kReadAheadBytes; nEntries *= 2) {
+            strScript = maker.Script(nEntries);
+        }
+        ExpectSameLoad(strScript);
+    }
+}
+
 // The plain rounds are only worth their time if the one-pass reading takes them: every
 // entry of every plain script, one after another from the end of the "#Resources" block.
 TEST_F(PlainEffectReader, PlainScriptsAreReadInOnePass)
@@ -445,8 +460,10 @@ TEST_F(PlainEffectReader, PlainScriptsAreReadInOnePass)
         strScript.append(CPlainEffectReader::kReadPadding, '\0');
         const CPlainEffectReader reader(std::string_view(strScript.data(), nLength));
         PlainEffectEntry entry;
+        std::vector<PlainCommand> commands;
         size_t nRead = 0;
-        for (int nFrom = static_cast<int>(strHeader.rfind('}')) + 1; reader.Read(nFrom, &entry); nFrom = entry.nEndOffset) {
+        for (int nFrom = static_cast<int>(strHeader.rfind('}')) + 1; reader.Read(nFrom, &entry, &commands);
+             nFrom = entry.nEndOffset) {
             ++nRead;
         }
         ASSERT_EQ(nRead, CountEntries(strScript)) << "round " << uRound << ": " << Quoted(strScript.substr(0, nLength));

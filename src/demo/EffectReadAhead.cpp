@@ -1,0 +1,132 @@
+#include "demo/EffectReadAhead.h"
+
+#include <new>
+#include <system_error>
+
+CEffectReadAhead::~CEffectReadAhead()
+{
+    if (m_thread.joinable()) {
+        m_bStop.store(true, std::memory_order_relaxed);
+        // Wakes the thread if it waits for a free batch; it then sees the stop.
+        m_nReleased.fetch_add(1, std::memory_order_release);
+        m_nReleased.notify_one();
+        m_thread.join();
+    }
+}
+
+bool CEffectReadAhead::Start(int nFrom)
+{
+    if (m_thread.joinable()) {
+        return false;
+    }
+    try {
+        m_nThreadFrom = nFrom;
+        m_thread = std::thread([this, nFrom] { ReadAll(nFrom); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void CEffectReadAhead::ReadAll(int nFrom)
+{
+    try {
+        for (int nKey = m_reader.KeyFrom(nFrom); nKey >= 0;) {
+            const bool bPlain = m_reader.ReadAt(nKey, &m_threadEntry, &m_threadCommands);
+            if (!Keep(nKey, bPlain, m_threadEntry)) {
+                return;
+            }
+            // The loader goes on after an entry it took; after a key it declined, its searches
+            // resume at a later "#", most likely the next one.
+            nKey = m_reader.KeyFrom(bPlain ? m_threadEntry.nEndOffset : nKey + 1);
+        }
+    } catch (const std::bad_alloc&) {
+        // What was found so far is handed over; the rest is read on the loader's thread.
+    }
+    const bool bPending = m_pWriting != nullptr && !m_pWriting->found.empty();
+    Publish((m_nWriting + (bPending ? 1 : 0)) | kFinished);
+}
+
+bool CEffectReadAhead::Keep(int nKey, bool bPlain, const PlainEffectEntry& entry)
+{
+    if (m_bStop.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    const size_t nCommands = bPlain ? entry.commands.size() : 0;
+    if (m_pWriting != nullptr && (m_pWriting->found.size() == Batch::kFound ||
+                                  m_pWriting->commands.size() + nCommands > m_pWriting->commands.capacity())) {
+        Publish(++m_nWriting);
+        m_pWriting = nullptr;
+    }
+    if (m_pWriting == nullptr && !TakeFreeBatch()) {
+        return false;
+    }
+    Batch& batch = *m_pWriting;
+    Found found{nKey, bPlain, {}};
+    if (bPlain) {
+        // The list grows only for an entry with more commands than a batch has room for,
+        // which then has a batch to itself: no other entry's commands move.
+        batch.commands.insert(batch.commands.end(), entry.commands.begin(), entry.commands.end());
+        found.entry = entry;
+        found.entry.commands = std::span<const PlainCommand>(batch.commands).last(nCommands);
+    }
+    batch.found.push_back(found);   // within the room reserved
+    return true;
+}
+
+bool CEffectReadAhead::TakeFreeBatch()
+{
+    for (unsigned nReleased; m_nWriting - (nReleased = m_nReleased.load(std::memory_order_acquire)) >= kBatches;) {
+        if (m_bStop.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        m_nReleased.wait(nReleased, std::memory_order_acquire);
+    }
+    std::unique_ptr<Batch>& pBatch = m_batches[m_nWriting % kBatches];
+    if (pBatch == nullptr) {
+        pBatch = std::make_unique<Batch>();
+    }
+    pBatch->found.clear();
+    pBatch->commands.clear();
+    m_pWriting = pBatch.get();
+    return true;
+}
+
+void CEffectReadAhead::Publish(unsigned nWritten)
+{
+    m_nWritten.store(nWritten, std::memory_order_release);
+    m_nWritten.notify_one();
+}
+
+const CEffectReadAhead::Found* CEffectReadAhead::FirstFoundFrom(int nKey)
+{
+    for (;;) {
+        const unsigned nWritten = m_nWritten.load(std::memory_order_acquire);
+        if ((nWritten & ~kFinished) <= m_nReading) {
+            if ((nWritten & kFinished) != 0) {
+                return nullptr;
+            }
+            m_nWritten.wait(nWritten, std::memory_order_acquire);
+            continue;
+        }
+        const Batch& batch = *m_batches[m_nReading % kBatches];
+        for (; m_nNextFound < batch.found.size(); ++m_nNextFound) {
+            if (batch.found[m_nNextFound].nKey >= nKey) {
+                return &batch.found[m_nNextFound];
+            }
+        }
+        m_nNextFound = 0;
+        m_nReleased.store(++m_nReading, std::memory_order_release);
+        m_nReleased.notify_one();
+    }
+}
+
+const PlainEffectEntry* CEffectReadAhead::ReadAt(int nKey)
+{
+    const Found* pFound = m_thread.joinable() && nKey >= m_nThreadFrom ? FirstFoundFrom(nKey) : nullptr;
+    if (pFound != nullptr && pFound->nKey == nKey) {
+        return pFound->bPlain ? &pFound->entry : nullptr;
+    }
+    // A key the thread passed over or never reached.
+    return m_reader.ReadAt(nKey, &m_entry, &m_commands) ? &m_entry : nullptr;
+}
