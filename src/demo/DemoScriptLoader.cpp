@@ -100,6 +100,7 @@ bool CDemoScriptLoader::ReadScriptText(CInput& script)
     if (nLength < 0 || !script.Seek(0, CInput::FromStart)) {
         return false;
     }
+    StartReadingAhead(nLength);
     m_pScriptText.reset(new (std::nothrow) char[static_cast<size_t>(nLength) + kScriptPadding]);
     if (!m_pScriptText) {
         return false;
@@ -252,13 +253,15 @@ bool CDemoScriptLoader::ReadEffects()
 {
     // The main parser's cursor stands just after the "#Resources" block.
     const bool bPlain = m_eEffectReading == EffectReading::PlainWhenPossible;
-    CEffectReadAhead plainEntries(ScriptText());
+    // The loader reads the first tenth of the entries itself while the thread reads the
+    // rest: it takes an entry the thread has read in about half the time it reads one.
     if (bPlain) {
-        StartReadingAhead(plainEntries);
+        const auto nFrom = static_cast<size_t>(m_mainParser.Tell());
+        m_plainEntries.Begin(ScriptText(), static_cast<int>(nFrom + (ScriptText().size() - nFrom) / 10));
     }
     bool bRead = true;
     for (int nNumber = 1; bRead; ++nNumber) {
-        if (const PlainEffectEntry* pEntry = bPlain ? plainEntries.Read(m_mainParser.Tell()) : nullptr) {
+        if (const PlainEffectEntry* pEntry = bPlain ? m_plainEntries.Read(m_mainParser.Tell()) : nullptr) {
             bRead = AddPlainEffect(*pEntry);
             continue;
         }
@@ -268,7 +271,7 @@ bool CDemoScriptLoader::ReadEffects()
         }
         // Past an entry read by the searches, the next one is found by them; it may still be
         // a plain one.
-        if (const PlainEffectEntry* pEntry = bPlain ? plainEntries.ReadAt(nKey) : nullptr) {
+        if (const PlainEffectEntry* pEntry = bPlain ? m_plainEntries.ReadAt(nKey) : nullptr) {
             bRead = AddPlainEffect(*pEntry);
             continue;
         }
@@ -281,15 +284,13 @@ bool CDemoScriptLoader::ReadEffects()
     return bRead;
 }
 
-void CDemoScriptLoader::StartReadingAhead(CEffectReadAhead& plainEntries)
+void CDemoScriptLoader::StartReadingAhead(int nLength)
 {
-    // Only a long script repays a thread. The loader reads the first quarter itself while
-    // the thread starts and reads the rest: it takes an entry the thread has read in about
-    // half the time it reads one itself.
-    const auto nFrom = static_cast<size_t>(m_mainParser.Tell());
-    const size_t nBytes = ScriptText().size() - nFrom;
-    if (nBytes >= kReadAheadBytes && std::thread::hardware_concurrency() > 1) {
-        plainEntries.Start(static_cast<int>(nFrom + nBytes / 4));
+    // Only a long script repays a thread. It starts now, while the text is read, as a thread
+    // takes long to start.
+    if (m_eEffectReading == EffectReading::PlainWhenPossible && nLength >= static_cast<int>(kReadAheadBytes) &&
+        std::thread::hardware_concurrency() > 1) {
+        m_plainEntries.Start();
     }
 }
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "demo/EffectReadAhead.h"
 #include "io/InputMemory.h"
 #include "script/ScriptParser.h"
 
 class CDemo;
 class CEffect;
-class CEffectReadAhead;
 class CInput;
 class CResource;
 
@@ -55,7 +55,7 @@ private:
     bool ReadResources();
     bool ReadResource(unsigned int uNumber, int nKeyOffset);
     bool ReadEffects();
-    void StartReadingAhead(CEffectReadAhead& plainEntries);
+    void StartReadingAhead(int nLength);
     bool ReadEffect(int nNumber, int nKeyOffset);
     bool AddPlainEffect(const PlainEffectEntry& entry);
     // The plugin's effect of that class, or null with the entry's error shown.
@@ -88,4 +88,5 @@ private:
     std::string m_strCommandText;  // a plain entry's command being added; one buffer serves all
     CInputMemory m_blockInput;
     CScriptParser m_blockParser;
+    CEffectReadAhead m_plainEntries;   // reads the text above: it stops before the text goes
 };

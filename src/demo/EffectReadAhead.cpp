@@ -1,11 +1,16 @@
 #include "demo/EffectReadAhead.h"
 
+#include <chrono>
 #include <new>
 #include <system_error>
 
 CEffectReadAhead::~CEffectReadAhead()
 {
     if (m_thread.joinable()) {
+        int nNotBegun = kNotBegun;
+        if (m_nBeginFrom.compare_exchange_strong(nNotBegun, kNeverBegins)) {
+            m_nBeginFrom.notify_one();
+        }
         m_bStop.store(true, std::memory_order_relaxed);
         // Wakes the thread if it waits for a free batch; it then sees the stop.
         m_nReleased.fetch_add(1, std::memory_order_release);
@@ -14,18 +19,41 @@ CEffectReadAhead::~CEffectReadAhead()
     }
 }
 
-bool CEffectReadAhead::Start(int nFrom)
+bool CEffectReadAhead::Start()
 {
     if (m_thread.joinable()) {
         return false;
     }
     try {
-        m_nThreadFrom = nFrom;
-        m_thread = std::thread([this, nFrom] { ReadAll(nFrom); });
+        m_thread = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
         return false;
     }
     return true;
+}
+
+void CEffectReadAhead::Begin(std::string_view script, int nFrom)
+{
+    m_reader = CPlainEffectReader(script);
+    m_nThreadFrom = nFrom;
+    m_nBeginFrom.store(nFrom, std::memory_order_release);
+    m_nBeginFrom.notify_one();
+}
+
+void CEffectReadAhead::Run()
+{
+    const auto ready = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyMilliseconds);
+    int nFrom;
+    while ((nFrom = m_nBeginFrom.load(std::memory_order_acquire)) == kNotBegun) {
+        if (std::chrono::steady_clock::now() < ready) {
+            std::this_thread::yield();
+        } else {
+            m_nBeginFrom.wait(kNotBegun, std::memory_order_acquire);
+        }
+    }
+    if (nFrom != kNeverBegins) {
+        ReadAll(nFrom);
+    }
 }
 
 void CEffectReadAhead::ReadAll(int nFrom)

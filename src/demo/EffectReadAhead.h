@@ -1,7 +1,8 @@
 // EffectReadAhead.h: CEffectReadAhead, a script's plain effect entries read on a thread of
 // their own, while the loader makes the effects of the entries before them.
 //
-// The thread goes through the script from a start as the loader does: it reads at the first
+// The thread is started before the script is read, so that it stands ready once the place of
+// the effects in the text is known. It goes through the script from a start as the loader does: it reads at the first
 // "#" from there, then at the first "#" after each entry it took or after each "#" it
 // declined. What it found at each of those keys it hands over in batches, in order. The
 // loader asks for keys in increasing order. A key before the thread's start is read on the
@@ -22,16 +23,18 @@
 
 class CEffectReadAhead {
 public:
-    explicit CEffectReadAhead(std::string_view script) : m_reader(script) {}
+    CEffectReadAhead() = default;
     // Stops the thread, wherever it is, and waits for it.
     ~CEffectReadAhead();
     CEffectReadAhead(const CEffectReadAhead&) = delete;
     CEffectReadAhead& operator=(const CEffectReadAhead&) = delete;
 
-    // Starts the thread at nFrom. False, with nothing started, when no thread can be had (or
-    // one was started before); every entry is then read on the caller's thread. The text
-    // must outlive the thread, which is this object.
-    bool Start(int nFrom);
+    // Starts the thread, which waits for Begin. False, with nothing started, when no thread
+    // can be had (or one was started before); every entry is then read on the caller's thread.
+    bool Start();
+    // The script, and where the thread begins to read it. Once only, before any Read; the
+    // text must outlive this object.
+    void Begin(std::string_view script, int nFrom);
 
     // What CPlainEffectReader::Read and ReadAt give: the entry, valid until the next call, or
     // null where they decline. A key smaller than one asked for before is read on the
@@ -65,7 +68,15 @@ private:
     static constexpr unsigned kBatches = 256;
     // Set in the count of batches written once the thread has read its last key.
     static constexpr unsigned kFinished = 1u << 31;
+    // Where the thread begins, before Begin and when it is to stop without beginning.
+    static constexpr int kNotBegun = -1;
+    static constexpr int kNeverBegins = -2;
+    // How long the thread keeps asking for Begin before it sleeps: a script of some
+    // megabytes is read in that time, and a sleeping thread takes long to wake.
+    static constexpr int kReadyMilliseconds = 5;
 
+    // The thread's work: waits for Begin, then reads.
+    void Run();
     void ReadAll(int nFrom);
     // Appends what was found at nKey to the batch being written (taking a free one when there
     // is none, or no room); false when the thread is to stop.
@@ -76,7 +87,8 @@ private:
     // it never will. Batches wholly before nKey are given back to the thread.
     const Found* FirstFoundFrom(int nKey);
 
-    const CPlainEffectReader m_reader;
+    CPlainEffectReader m_reader;   // set before the thread begins
+    std::atomic<int> m_nBeginFrom{kNotBegun};
     std::array<std::unique_ptr<Batch>, kBatches> m_batches;
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};

@@ -44,6 +44,7 @@ public:
     // key comparisons take sixteen and eight bytes at a time, past the end of a range.
     static constexpr size_t kReadPadding = 16;
 
+    CPlainEffectReader() = default;   // of an empty script
     explicit CPlainEffectReader(std::string_view script) : m_script(script) {}
 
     // The entry a search for "#Effect" from nFrom finds, when it and its block are plain;

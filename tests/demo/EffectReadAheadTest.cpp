@@ -115,9 +115,9 @@ TEST(EffectReadAhead, AgreesWithTheReaderInTheLoadersOrder)
         const CPaddedText script(RandomScript(rng, 50 + rng() % 2000));
         const std::string_view text = script.View();
         const CPlainEffectReader reader(text);
-        CEffectReadAhead ahead(text);
-        const int nStart = nRound % 3 == 0 ? 0 : static_cast<int>(rng() % text.size());
-        ASSERT_TRUE(ahead.Start(nStart));
+        CEffectReadAhead ahead;
+        ASSERT_TRUE(ahead.Start());
+        ahead.Begin(text, nRound % 3 == 0 ? 0 : static_cast<int>(rng() % text.size()));
         // As the loader goes: the entry at the cursor, or else the next "#Effect" the searches
         // find, and past it.
         for (size_t nCursor = 0; nCursor < text.size() && !testing::Test::HasFailure();) {
@@ -153,8 +153,9 @@ TEST(EffectReadAhead, AgreesWithTheReaderAtAnyIncreasingKeys)
         const CPaddedText script(RandomScript(rng, 50 + rng() % 2000));
         const std::string_view text = script.View();
         const CPlainEffectReader reader(text);
-        CEffectReadAhead ahead(text);
-        ASSERT_TRUE(ahead.Start(static_cast<int>(rng() % text.size())));
+        CEffectReadAhead ahead;
+        ASSERT_TRUE(ahead.Start());
+        ahead.Begin(text, static_cast<int>(rng() % text.size()));
         // Every key, or a few at random; now and then one asked twice.
         const unsigned uEvery = 1 + rng() % 4;
         for (const int nKey : KeysOf(text)) {
@@ -176,7 +177,8 @@ TEST(EffectReadAhead, WithoutTheThreadEveryEntryIsReadOnTheCallersThread)
     std::mt19937 rng(kSeed + 2);
     const CPaddedText script(RandomScript(rng, 500));
     const CPlainEffectReader reader(script.View());
-    CEffectReadAhead ahead(script.View());
+    CEffectReadAhead ahead;
+    ahead.Begin(script.View(), 0);
     for (const int nKey : KeysOf(script.View())) {
         ExpectSameAt(ahead, reader, nKey);
     }
@@ -186,12 +188,24 @@ TEST(EffectReadAhead, WithoutTheThreadEveryEntryIsReadOnTheCallersThread)
 TEST(EffectReadAhead, StartsOnce)
 {
     const CPaddedText script(kPieces[0]);
-    CEffectReadAhead ahead(script.View());
-    EXPECT_TRUE(ahead.Start(0));
-    EXPECT_FALSE(ahead.Start(0));
+    CEffectReadAhead ahead;
+    EXPECT_TRUE(ahead.Start());
+    EXPECT_FALSE(ahead.Start());
+    ahead.Begin(script.View(), 0);
     const PlainEffectEntry* pEntry = ahead.Read(0);
     ASSERT_NE(pEntry, nullptr);
     EXPECT_EQ(pEntry->name, "intro");
+}
+
+// A load that fails before its effects never gives the thread a script: it stops all the
+// same, whether it still waits for one or has gone to sleep.
+TEST(EffectReadAhead, StopsWithoutEverBeginning)
+{
+    for (const int nMilliseconds : {0, 20}) {
+        CEffectReadAhead ahead;
+        ASSERT_TRUE(ahead.Start());
+        std::this_thread::sleep_for(std::chrono::milliseconds(nMilliseconds));
+    }
 }
 
 // A loader that stops early (an unknown class) leaves a thread that has filled every batch
@@ -204,8 +218,9 @@ TEST(EffectReadAhead, StopsWhileTheThreadWaitsForAFreeBatch)
     }
     const CPaddedText script(strText + kPieces[0]);
     for (int nAsked : {0, 1, 100}) {
-        CEffectReadAhead ahead(script.View());
-        ASSERT_TRUE(ahead.Start(0));
+        CEffectReadAhead ahead;
+        ASSERT_TRUE(ahead.Start());
+        ahead.Begin(script.View(), 0);
         for (int i = 0; i < nAsked; ++i) {
             EXPECT_EQ(ahead.ReadAt(2 * i), nullptr);
         }
