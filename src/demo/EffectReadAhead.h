@@ -1,19 +1,20 @@
 // EffectReadAhead.h: CEffectReadAhead, a script's plain effect entries read on a thread of
 // their own, while the loader makes the effects of the entries before them.
 //
-// The thread is started before the script is read, so that it stands ready once the place of
-// the effects in the text is known. It goes through the script from a start as the loader does: it reads at the first
-// "#" from there, then at the first "#" after each entry it took or after each "#" it
-// declined. What it found at each of those keys it hands over in batches, in order. The
-// loader asks for keys in increasing order. A key before the thread's start is read on the
-// loader's thread; so is one the thread passed over (inside an entry that the loader read
-// otherwise). Any other is answered from the thread's batch, waiting for it if need be. A
-// plain entry depends on nothing but its key and the text, so every answer is exactly what
-// CPlainEffectReader gives, whichever thread read it.
+// The thread is started while the script's text is read, so that it stands ready once the
+// place of the effects in the text is known. From its start it goes through the script as
+// the loader does: it reads at the first "#" from there, then at the first "#" after each
+// entry it took or after each "#" it declined. What it found at each of those keys it hands
+// over in batches, in order. The loader asks for keys in increasing order. A key before the
+// thread's start is read on the loader's thread; so is one the thread passed over (inside an
+// entry that the loader read otherwise). Any other is answered from the thread's batch,
+// waiting for it if need be. A plain entry depends on nothing but its key and the text, so
+// every answer is exactly what CPlainEffectReader gives, whichever thread read it.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -103,9 +104,9 @@ private:
     std::vector<PlainCommand> m_threadCommands;
 
     // The caller's own.
-    alignas(64) int m_nThreadFrom = 0;     // keys before it are read on the caller's thread
-    unsigned m_nReading = 0;               // the batch being read
-    size_t m_nNextFound = 0;               // in it
-    PlainEffectEntry m_entry;              // one read on the caller's thread
+    alignas(64) int m_nThreadFrom = INT_MAX;   // keys before it are read on the caller's thread
+    unsigned m_nReading = 0;                   // the batch being read
+    size_t m_nNextFound = 0;                   // in it
+    PlainEffectEntry m_entry;                  // one read on the caller's thread
     std::vector<PlainCommand> m_commands;
 };

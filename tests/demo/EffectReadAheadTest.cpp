@@ -68,6 +68,11 @@ std::string RandomScript(std::mt19937& rng, size_t nPieces)
     return strScript;
 }
 
+uint32_t Bits(float f)
+{
+    return std::bit_cast<uint32_t>(f);
+}
+
 std::vector<int> KeysOf(std::string_view text)
 {
     std::vector<int> keys;
@@ -94,12 +99,12 @@ void ExpectSameAt(CEffectReadAhead& ahead, const CPlainEffectReader& reader, int
     EXPECT_EQ(pEntry->name.size(), expected.name.size());
     EXPECT_EQ(pEntry->className.data(), expected.className.data());
     EXPECT_EQ(pEntry->className.size(), expected.className.size());
-    EXPECT_EQ(std::bit_cast<uint32_t>(pEntry->fBeginTime), std::bit_cast<uint32_t>(expected.fBeginTime));
-    EXPECT_EQ(std::bit_cast<uint32_t>(pEntry->fEndTime), std::bit_cast<uint32_t>(expected.fEndTime));
+    EXPECT_EQ(Bits(pEntry->fBeginTime), Bits(expected.fBeginTime));
+    EXPECT_EQ(Bits(pEntry->fEndTime), Bits(expected.fEndTime));
     EXPECT_EQ(pEntry->nLayer, expected.nLayer);
     ASSERT_EQ(pEntry->commands.size(), expected.commands.size());
     for (size_t i = 0; i < expected.commands.size(); ++i) {
-        EXPECT_EQ(std::bit_cast<uint32_t>(pEntry->commands[i].fTime), std::bit_cast<uint32_t>(expected.commands[i].fTime));
+        EXPECT_EQ(Bits(pEntry->commands[i].fTime), Bits(expected.commands[i].fTime));
         EXPECT_EQ(pEntry->commands[i].text.data(), expected.commands[i].text.data());
         EXPECT_EQ(pEntry->commands[i].text.size(), expected.commands[i].text.size());
     }
