@@ -88,5 +88,6 @@ private:
     std::string m_strCommandText;  // a plain entry's command being added; one buffer serves all
     CInputMemory m_blockInput;
     CScriptParser m_blockParser;
-    CEffectReadAhead m_plainEntries;   // reads the text above: it stops before the text goes
+    // Last, as it reads the script's text: its thread stops before the text is released.
+    CEffectReadAhead m_plainEntries;
 };

@@ -48,8 +48,9 @@ public:
     explicit CPlainEffectReader(std::string_view script) : m_script(script) {}
 
     // The entry a search for "#Effect" from nFrom finds, when it and its block are plain;
-    // false otherwise, with pEntry and *pCommands left in any state. The entry's commands are
-    // those stored in *pCommands, which they replace. That is ReadAt(KeyFrom(nFrom)).
+    // false otherwise, with pEntry and *pCommands left in any state. The entry's commands
+    // are stored in *pCommands, in place of what it held, and the entry views them. That is
+    // ReadAt(KeyFrom(nFrom)).
     bool Read(int nFrom, PlainEffectEntry* pEntry, std::vector<PlainCommand>* pCommands) const;
     // The first "#" from nFrom, where such a search stops first; -1 for none.
     int KeyFrom(int nFrom) const;
