@@ -112,9 +112,12 @@ void ExpectSameAt(CEffectReadAhead& ahead, const CPlainEffectReader& reader, int
 
 constexpr uint32_t kSeed = 0xa4eadu;
 
-TEST(EffectReadAhead, AgreesWithTheReaderInTheLoadersOrder)
+// Random scripts, each with a thread begun at its start or anywhere in it; the check asks
+// for the keys.
+template <class Check>
+void ForRandomScripts(uint32_t uSeed, Check check)
 {
-    std::mt19937 rng(kSeed);
+    std::mt19937 rng(uSeed);
     for (int nRound = 0; nRound < 60 && !testing::Test::HasFailure(); ++nRound) {
         SCOPED_TRACE("round " + std::to_string(nRound));
         const CPaddedText script(RandomScript(rng, 50 + rng() % 2000));
@@ -123,6 +126,14 @@ TEST(EffectReadAhead, AgreesWithTheReaderInTheLoadersOrder)
         CEffectReadAhead ahead;
         ASSERT_TRUE(ahead.Start());
         ahead.Begin(text, nRound % 3 == 0 ? 0 : static_cast<int>(rng() % text.size()));
+        check(text, reader, ahead, rng);
+    }
+}
+
+TEST(EffectReadAhead, AgreesWithTheReaderInTheLoadersOrder)
+{
+    ForRandomScripts(kSeed, [](std::string_view text, const CPlainEffectReader& reader, CEffectReadAhead& ahead,
+                               std::mt19937&) {
         // As the loader goes: the entry at the cursor, or else the next "#Effect" the searches
         // find, and past it.
         for (size_t nCursor = 0; nCursor < text.size() && !testing::Test::HasFailure();) {
@@ -147,20 +158,13 @@ TEST(EffectReadAhead, AgreesWithTheReaderInTheLoadersOrder)
             ExpectSameAt(ahead, reader, static_cast<int>(nSearched));
             nCursor = reader.ReadAt(static_cast<int>(nSearched), &entry, &commands) ? entry.nEndOffset : nSearched + 7;
         }
-    }
+    });
 }
 
 TEST(EffectReadAhead, AgreesWithTheReaderAtAnyIncreasingKeys)
 {
-    std::mt19937 rng(kSeed + 1);
-    for (int nRound = 0; nRound < 60 && !testing::Test::HasFailure(); ++nRound) {
-        SCOPED_TRACE("round " + std::to_string(nRound));
-        const CPaddedText script(RandomScript(rng, 50 + rng() % 2000));
-        const std::string_view text = script.View();
-        const CPlainEffectReader reader(text);
-        CEffectReadAhead ahead;
-        ASSERT_TRUE(ahead.Start());
-        ahead.Begin(text, static_cast<int>(rng() % text.size()));
+    ForRandomScripts(kSeed + 1, [](std::string_view text, const CPlainEffectReader& reader, CEffectReadAhead& ahead,
+                                   std::mt19937& rng) {
         // Every key, or a few at random; now and then one asked twice.
         const unsigned uEvery = 1 + rng() % 4;
         for (const int nKey : KeysOf(text)) {
@@ -174,7 +178,7 @@ TEST(EffectReadAhead, AgreesWithTheReaderAtAnyIncreasingKeys)
         // Past the end, and a key smaller than those asked for: still the reader's answer.
         ExpectSameAt(ahead, reader, static_cast<int>(text.size()));
         ExpectSameAt(ahead, reader, KeysOf(text).front());
-    }
+    });
 }
 
 TEST(EffectReadAhead, WithoutTheThreadEveryEntryIsReadOnTheCallersThread)
