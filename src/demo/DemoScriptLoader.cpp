@@ -7,17 +7,18 @@
 #include "demo/DemoScriptLoader.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "demo/Demo.h"
 #include "demo/EffectReadAhead.h"
 #include "demo/PlainEffectReader.h"
 #include "io/OpenInput.h"
 #include "log/Logger.h"
+#include "platform/win32/Processors.h"
 #include "plugin/PluginManager.h"
 #include "script/Effect.h"
 #include "script/Resource.h"
@@ -30,6 +31,15 @@ constexpr const char* kEffectKey = "#Effect";
 // The script's text is followed by zeros that both its readers may read.
 constexpr size_t kScriptPadding =
     std::max(static_cast<size_t>(CScriptParser::kTextPadding), CPlainEffectReader::kReadPadding);
+
+// A second thread only gains where the process may run on a second processor: on one, the
+// two would take turns.
+bool MayRunOnTwoProcessors()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    return GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && std::popcount(process) > 1;
+}
 
 // The parser has only relative moves; its cursor is the stream's.
 void SeekTo(CScriptParser& parser, int nOffset)
@@ -289,7 +299,7 @@ void CDemoScriptLoader::StartReadingAhead(int nLength)
     // Only a long script repays a thread. It starts now, while the text is read, as a thread
     // takes long to start.
     if (m_eEffectReading == EffectReading::PlainWhenPossible && nLength >= static_cast<int>(kReadAheadBytes) &&
-        std::thread::hardware_concurrency() > 1) {
+        MayRunOnTwoProcessors()) {
         m_plainEntries.Start();
     }
 }

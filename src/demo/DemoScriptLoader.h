@@ -34,7 +34,7 @@ enum class EffectReading { PlainWhenPossible, SearchesOnly };
 class CDemoScriptLoader {
 public:
     // From this length on, the effect entries that follow the "#Resources" block are mostly
-    // read ahead on a thread of their own, on a machine with a processor to spare.
+    // read ahead on a thread of their own, where the process may run on two processors.
     static constexpr size_t kReadAheadBytes = 64 * 1024;
 
     CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile,
