@@ -110,7 +110,6 @@ bool CDemoScriptLoader::ReadScriptText(CInput& script)
     if (nLength < 0 || !script.Seek(0, CInput::FromStart)) {
         return false;
     }
-    StartReadingAhead(nLength);
     m_pScriptText.reset(new (std::nothrow) char[static_cast<size_t>(nLength) + kScriptPadding]);
     if (!m_pScriptText) {
         return false;
@@ -133,6 +132,7 @@ bool CDemoScriptLoader::Load(const std::string& strArchive)
 
 bool CDemoScriptLoader::LoadFrom(CInput& script)
 {
+    StartReadingAhead(script.GetLength());
     if (!ReadScriptText(script)) {
         ShowError("Unable to open demoscript %s", m_strScriptFile.c_str());
         return false;
@@ -271,7 +271,8 @@ bool CDemoScriptLoader::ReadEffects()
     }
     bool bRead = true;
     for (int nNumber = 1; bRead; ++nNumber) {
-        if (const PlainEffectEntry* pEntry = bPlain ? m_plainEntries.Read(m_mainParser.Tell()) : nullptr) {
+        const int nFirstKey = bPlain ? m_plainEntries.KeyFrom(m_mainParser.Tell()) : -1;
+        if (const PlainEffectEntry* pEntry = bPlain ? m_plainEntries.ReadAt(nFirstKey) : nullptr) {
             bRead = AddPlainEffect(*pEntry);
             continue;
         }
@@ -281,7 +282,7 @@ bool CDemoScriptLoader::ReadEffects()
         }
         // Past an entry read by the searches, the next one is found by them; it may still be
         // a plain one.
-        if (const PlainEffectEntry* pEntry = bPlain ? m_plainEntries.ReadAt(nKey) : nullptr) {
+        if (const PlainEffectEntry* pEntry = bPlain && nKey != nFirstKey ? m_plainEntries.ReadAt(nKey) : nullptr) {
             bRead = AddPlainEffect(*pEntry);
             continue;
         }
@@ -296,7 +297,7 @@ bool CDemoScriptLoader::ReadEffects()
 
 void CDemoScriptLoader::StartReadingAhead(int nLength)
 {
-    // Only a long script repays a thread. It starts now, while the text is read, as a thread
+    // Only a long script repays a thread. It starts before the text is read, as a thread
     // takes long to start.
     if (m_eEffectReading == EffectReading::PlainWhenPossible && nLength >= static_cast<int>(kReadAheadBytes) &&
         MayRunOnTwoProcessors()) {

@@ -24,8 +24,6 @@ class CEffect;
 class CInput;
 class CResource;
 
-struct PlainEffectEntry;
-
 // How effect entries are read: the plain ones in one pass and the others by the general
 // searches, which is what a load does; or every one by the searches, which is what the
 // one-pass reading must always agree with.
@@ -55,6 +53,7 @@ private:
     bool ReadResources();
     bool ReadResource(unsigned int uNumber, int nKeyOffset);
     bool ReadEffects();
+    // For a script of that length.
     void StartReadingAhead(int nLength);
     bool ReadEffect(int nNumber, int nKeyOffset);
     bool AddPlainEffect(const PlainEffectEntry& entry);

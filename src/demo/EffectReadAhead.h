@@ -33,14 +33,15 @@ public:
     // Starts the thread, which waits for Begin. False, with nothing started, when no thread
     // can be had (or one was started before); every entry is then read on the caller's thread.
     bool Start();
-    // The script, and where the thread begins to read it. Once only, before any Read; the
-    // text must outlive this object.
+    // The script, and where the thread begins to read it. Once only, before any other call;
+    // the text must outlive this object.
     void Begin(std::string_view script, int nFrom);
 
-    // What CPlainEffectReader::Read and ReadAt give: the entry, valid until the next call, or
-    // null where they decline. A key smaller than one asked for before is read on the
-    // caller's thread.
-    const PlainEffectEntry* Read(int nFrom) { return ReadAt(m_reader.KeyFrom(nFrom)); }
+    // CPlainEffectReader::KeyFrom, on the script given to Begin.
+    int KeyFrom(int nFrom) const { return m_reader.KeyFrom(nFrom); }
+    // What CPlainEffectReader::ReadAt gives: the entry, valid until the next call, or null
+    // where it declines. A key smaller than one asked for before is read on the caller's
+    // thread.
     const PlainEffectEntry* ReadAt(int nKey);
 
 private:

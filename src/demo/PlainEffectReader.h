@@ -59,7 +59,8 @@ public:
 
 private:
     bool ReadEntryLine(int nKey, PlainEffectEntry* pEntry, int* pAfterClass) const;
-    bool ReadBlock(int nOpen, int nClose, PlainEffectEntry* pEntry, std::vector<PlainCommand>* pCommands) const;
+    // The block between its braces, [nFrom, nTo).
+    bool ReadBlock(int nFrom, int nTo, PlainEffectEntry* pEntry, std::vector<PlainCommand>* pCommands) const;
 
     std::string_view m_script;
 };

@@ -9,7 +9,6 @@
 #include "script/ByteSearch.h"
 #include "script/ScriptNumbers.h"
 
-
 namespace {
 
 // ---------------------------------------------------------------------------------------

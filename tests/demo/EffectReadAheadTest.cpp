@@ -3,7 +3,6 @@
 // thread, whatever the script holds between the entries.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -14,24 +13,11 @@
 
 #include <strings.h>
 
+#include "PlainTextSupport.h"
 #include "demo/EffectReadAhead.h"
 #include "demo/PlainEffectReader.h"
 
 namespace {
-
-// A script's text, followed by the padding the readers need.
-class CPaddedText {
-public:
-    explicit CPaddedText(std::string strText) : m_nLength(strText.size()), m_strText(std::move(strText))
-    {
-        m_strText.append(CPlainEffectReader::kReadPadding, '\0');
-    }
-    std::string_view View() const { return std::string_view(m_strText.data(), m_nLength); }
-
-private:
-    size_t m_nLength;
-    std::string m_strText;
-};
 
 // What a script is made of: plain entries, entries the one-pass reader declines, and the text
 // between them.
@@ -66,11 +52,6 @@ std::string RandomScript(std::mt19937& rng, size_t nPieces)
         strScript += rng() % 200 == 0 ? LongEntry() : kPieces[rng() % std::size(kPieces)];
     }
     return strScript;
-}
-
-uint32_t Bits(float f)
-{
-    return std::bit_cast<uint32_t>(f);
 }
 
 std::vector<int> KeysOf(std::string_view text)
@@ -191,7 +172,7 @@ TEST(EffectReadAhead, WithoutTheThreadEveryEntryIsReadOnTheCallersThread)
     for (const int nKey : KeysOf(script.View())) {
         ExpectSameAt(ahead, reader, nKey);
     }
-    EXPECT_EQ(ahead.Read(-1), nullptr);
+    EXPECT_EQ(ahead.ReadAt(ahead.KeyFrom(-1)), nullptr);
 }
 
 TEST(EffectReadAhead, StartsOnce)
@@ -201,7 +182,7 @@ TEST(EffectReadAhead, StartsOnce)
     EXPECT_TRUE(ahead.Start());
     EXPECT_FALSE(ahead.Start());
     ahead.Begin(script.View(), 0);
-    const PlainEffectEntry* pEntry = ahead.Read(0);
+    const PlainEffectEntry* pEntry = ahead.ReadAt(ahead.KeyFrom(0));
     ASSERT_NE(pEntry, nullptr);
     EXPECT_EQ(pEntry->name, "intro");
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <memory>
@@ -17,6 +16,7 @@
 #include <strings.h>
 
 #include "DemoTestSupport.h"
+#include "PlainTextSupport.h"
 #include "demo/Demo.h"
 #include "demo/DemoScriptLoader.h"
 #include "demo/PlainEffectReader.h"
@@ -48,11 +48,6 @@ LoadOutcome LoadScript(const std::string& strScript, EffectReading eReading)
     }
     outcome.strLog = log.Text();
     return outcome;
-}
-
-uint32_t Bits(float f)
-{
-    return std::bit_cast<uint32_t>(f);
 }
 
 // The script as a C string literal, to paste into a case.
@@ -455,10 +450,9 @@ TEST_F(PlainEffectReader, PlainScriptsAreReadInOnePass)
 {
     const std::string strHeader = kHeader;
     for (uint32_t uRound = 0; uRound < kRounds; uRound += 2) {
-        std::string strScript = CEntryMaker(kSeed + uRound, true).Script();
-        const size_t nLength = strScript.size();
-        strScript.append(CPlainEffectReader::kReadPadding, '\0');
-        const CPlainEffectReader reader(std::string_view(strScript.data(), nLength));
+        const std::string strScript = CEntryMaker(kSeed + uRound, true).Script();
+        const CPaddedText text(strScript);
+        const CPlainEffectReader reader(text.View());
         PlainEffectEntry entry;
         std::vector<PlainCommand> commands;
         size_t nRead = 0;
@@ -466,7 +460,7 @@ TEST_F(PlainEffectReader, PlainScriptsAreReadInOnePass)
              nFrom = entry.nEndOffset) {
             ++nRead;
         }
-        ASSERT_EQ(nRead, CountEntries(strScript)) << "round " << uRound << ": " << Quoted(strScript.substr(0, nLength));
+        ASSERT_EQ(nRead, CountEntries(strScript)) << "round " << uRound << ": " << Quoted(strScript);
     }
 }
 
