@@ -263,11 +263,8 @@ bool CDemoScriptLoader::ReadEffects()
 {
     // The main parser's cursor stands just after the "#Resources" block.
     const bool bPlain = m_eEffectReading == EffectReading::PlainWhenPossible;
-    // The loader reads the first tenth of the entries itself while the thread reads the
-    // rest: it takes an entry the thread has read in about half the time it reads one.
     if (bPlain) {
-        const auto nFrom = static_cast<size_t>(m_mainParser.Tell());
-        m_plainEntries.Begin(ScriptText(), static_cast<int>(nFrom + (ScriptText().size() - nFrom) / 10));
+        m_plainEntries.Begin(ScriptText(), m_mainParser.Tell());
     }
     bool bRead = true;
     for (int nNumber = 1; bRead; ++nNumber) {

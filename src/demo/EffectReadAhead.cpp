@@ -35,8 +35,11 @@ bool CEffectReadAhead::Start()
 void CEffectReadAhead::Begin(std::string_view script, int nFrom)
 {
     m_reader = CPlainEffectReader(script);
-    m_nThreadFrom = nFrom;
-    m_nBeginFrom.store(nFrom, std::memory_order_release);
+    m_nLead = static_cast<int>(script.size() / kLeadParts);
+    m_nThreadFrom = AheadOf(nFrom);
+    m_nSentTo = m_nThreadFrom;
+    m_nGoTo.store(m_nThreadFrom, std::memory_order_relaxed);
+    m_nBeginFrom.store(m_nThreadFrom, std::memory_order_release);
     m_nBeginFrom.notify_one();
 }
 
@@ -60,6 +63,12 @@ void CEffectReadAhead::ReadAll(int nFrom)
 {
     try {
         for (int nKey = m_reader.KeyFrom(nFrom); nKey >= 0;) {
+            // The caller reads up to there itself: what was found so far may still serve it.
+            if (const int nGoTo = m_nGoTo.load(std::memory_order_relaxed); nKey < nGoTo) {
+                PublishWriting();
+                nKey = m_reader.KeyFrom(nGoTo);
+                continue;
+            }
             const bool bPlain = m_reader.ReadAt(nKey, &m_threadEntry, &m_threadCommands);
             if (!Keep(nKey, bPlain, m_threadEntry)) {
                 return;
@@ -71,8 +80,7 @@ void CEffectReadAhead::ReadAll(int nFrom)
     } catch (const std::bad_alloc&) {
         // What was found so far is handed over; the rest is read on the loader's thread.
     }
-    const bool bPending = m_pWriting != nullptr && !m_pWriting->found.empty();
-    Publish((m_nWriting + (bPending ? 1 : 0)) | kFinished);
+    PublishWriting();
 }
 
 bool CEffectReadAhead::Keep(int nKey, bool bPlain, const PlainEffectEntry& entry)
@@ -83,8 +91,7 @@ bool CEffectReadAhead::Keep(int nKey, bool bPlain, const PlainEffectEntry& entry
     const size_t nCommands = bPlain ? entry.commands.size() : 0;
     if (m_pWriting != nullptr && (m_pWriting->found.size() == Batch::kFound ||
                                   m_pWriting->commands.size() + nCommands > m_pWriting->commands.capacity())) {
-        Publish(++m_nWriting);
-        m_pWriting = nullptr;
+        PublishWriting();
     }
     if (m_pWriting == nullptr && !TakeFreeBatch()) {
         return false;
@@ -120,22 +127,20 @@ bool CEffectReadAhead::TakeFreeBatch()
     return true;
 }
 
-void CEffectReadAhead::Publish(unsigned nWritten)
+void CEffectReadAhead::PublishWriting()
 {
-    m_nWritten.store(nWritten, std::memory_order_release);
-    m_nWritten.notify_one();
+    // Nobody waits for it: the caller reads for itself what is not there yet.
+    if (m_pWriting != nullptr && !m_pWriting->found.empty()) {
+        m_nWritten.store(++m_nWriting, std::memory_order_release);
+        m_pWriting = nullptr;
+    }
 }
 
 const CEffectReadAhead::Found* CEffectReadAhead::FirstFoundFrom(int nKey)
 {
     for (;;) {
-        const unsigned nWritten = m_nWritten.load(std::memory_order_acquire);
-        if ((nWritten & ~kFinished) <= m_nReading) {
-            if ((nWritten & kFinished) != 0) {
-                return nullptr;
-            }
-            m_nWritten.wait(nWritten, std::memory_order_acquire);
-            continue;
+        if (m_nWritten.load(std::memory_order_acquire) <= m_nReading) {
+            return nullptr;
         }
         const Batch& batch = *m_batches[m_nReading % kBatches];
         for (; m_nNextFound < batch.found.size(); ++m_nNextFound) {
@@ -149,12 +154,24 @@ const CEffectReadAhead::Found* CEffectReadAhead::FirstFoundFrom(int nKey)
     }
 }
 
+void CEffectReadAhead::SendAheadOf(int nKey)
+{
+    if (nKey >= m_nSentTo) {
+        m_nSentTo = AheadOf(nKey);
+        m_nGoTo.store(m_nSentTo, std::memory_order_relaxed);
+    }
+}
+
 const PlainEffectEntry* CEffectReadAhead::ReadAt(int nKey)
 {
-    const Found* pFound = m_thread.joinable() && nKey >= m_nThreadFrom ? FirstFoundFrom(nKey) : nullptr;
-    if (pFound != nullptr && pFound->nKey == nKey) {
-        return pFound->bPlain ? &pFound->entry : nullptr;
+    if (m_thread.joinable() && nKey >= m_nThreadFrom) {
+        if (const Found* pFound = FirstFoundFrom(nKey); pFound == nullptr) {
+            // Caught up with the thread (or it has finished).
+            SendAheadOf(nKey);
+        } else if (pFound->nKey == nKey) {
+            return pFound->bPlain ? &pFound->entry : nullptr;
+        }
     }
-    // A key the thread passed over or never reached.
+    // A key the thread passed over or has not reached.
     return m_reader.ReadAt(nKey, &m_entry, &m_commands) ? &m_entry : nullptr;
 }

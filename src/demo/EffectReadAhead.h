@@ -2,14 +2,16 @@
 // their own, while the loader makes the effects of the entries before them.
 //
 // The thread is started while the script's text is read, so that it stands ready once the
-// place of the effects in the text is known. From its start it goes through the script as
-// the loader does: it reads at the first "#" from there, then at the first "#" after each
-// entry it took or after each "#" it declined. What it found at each of those keys it hands
-// over in batches, in order. The loader asks for keys in increasing order. A key before the
-// thread's start is read on the loader's thread; so is one the thread passed over (inside an
-// entry that the loader read otherwise). Any other is answered from the thread's batch,
-// waiting for it if need be. A plain entry depends on nothing but its key and the text, so
-// every answer is exactly what CPlainEffectReader gives, whichever thread read it.
+// place of the effects in the text is known. It begins some way ahead of the loader and goes
+// through the script as the loader does: it reads at the first "#" from there, then at the
+// first "#" after each entry it took or after each "#" it declined. What it found at each of
+// those keys it hands over in batches, in order. The loader asks for keys in increasing
+// order and never waits: a key the thread has not handed over yet is read on the loader's
+// thread, which then sends the thread on ahead of it, so the two share the reading whatever
+// their speeds. A key the thread passed over (inside an entry that the loader read otherwise,
+// or where it was sent ahead) is read on the loader's thread too. A plain entry depends on
+// nothing but its key and the text, so every answer is exactly what CPlainEffectReader
+// gives, whichever thread read it.
 #pragma once
 
 #include <array>
@@ -33,15 +35,15 @@ public:
     // Starts the thread, which waits for Begin. False, with nothing started, when no thread
     // can be had (or one was started before); every entry is then read on the caller's thread.
     bool Start();
-    // The script, and where the thread begins to read it. Once only, before any other call;
-    // the text must outlive this object.
+    // The script, and where the caller begins to read it: the thread begins ahead of that.
+    // Once only, before any other call; the text must outlive this object.
     void Begin(std::string_view script, int nFrom);
 
     // CPlainEffectReader::KeyFrom, on the script given to Begin.
     int KeyFrom(int nFrom) const { return m_reader.KeyFrom(nFrom); }
     // What CPlainEffectReader::ReadAt gives: the entry, valid until the next call, or null
     // where it declines. A key smaller than one asked for before is read on the caller's
-    // thread.
+    // thread; so is one the thread has not reached.
     const PlainEffectEntry* ReadAt(int nKey);
 
 private:
@@ -68,8 +70,10 @@ private:
     // caller, which read it last, no longer holds its memory in a cache of its own. That also
     // bounds the memory, whatever the script.
     static constexpr unsigned kBatches = 256;
-    // Set in the count of batches written once the thread has read its last key.
-    static constexpr unsigned kFinished = 1u << 31;
+    // How far ahead of the caller the thread is sent, when it begins and whenever the
+    // caller has caught up with it, as a part of the script: the caller reads that much
+    // meanwhile, and in a long script more than a hundred entries.
+    static constexpr int kLeadParts = 32;
     // Where the thread begins, before Begin and when it is to stop without beginning.
     static constexpr int kNotBegun = -1;
     static constexpr int kNeverBegins = -2;
@@ -84,10 +88,14 @@ private:
     // is none, or no room); false when the thread is to stop.
     bool Keep(int nKey, bool bPlain, const PlainEffectEntry& entry);
     bool TakeFreeBatch();
-    void Publish(unsigned nWritten);
-    // The first of the thread's keys from nKey on, once the thread has got there; null when
-    // it never will. Batches wholly before nKey are given back to the thread.
+    // Hands over the batch being written, if it holds anything.
+    void PublishWriting();
+    // The first of the keys handed over from nKey on; null while there is none. Batches
+    // wholly before nKey are given back to the thread.
     const Found* FirstFoundFrom(int nKey);
+    // Sends the thread on ahead of nKey, unless it was sent beyond nKey already.
+    void SendAheadOf(int nKey);
+    int AheadOf(int nKey) const { return nKey > INT_MAX - m_nLead ? INT_MAX : nKey + m_nLead; }
 
     CPlainEffectReader m_reader;   // set before the thread begins
     std::atomic<int> m_nBeginFrom{kNotBegun};
@@ -95,8 +103,9 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};
     // Each written by one thread and read by the other, on cache lines of their own.
-    alignas(64) std::atomic<unsigned> m_nWritten{0};    // batches, with kFinished
+    alignas(64) std::atomic<unsigned> m_nWritten{0};    // batches handed over
     alignas(64) std::atomic<unsigned> m_nReleased{0};   // batches the caller is done with
+    alignas(64) std::atomic<int> m_nGoTo{0};            // keys before it the caller reads
 
     // The thread's own.
     alignas(64) unsigned m_nWriting = 0;   // the batch being written
@@ -106,6 +115,8 @@ private:
 
     // The caller's own.
     alignas(64) int m_nThreadFrom = INT_MAX;   // keys before it are read on the caller's thread
+    int m_nLead = 0;                           // bytes
+    int m_nSentTo = 0;                         // what m_nGoTo was last set to
     unsigned m_nReading = 0;                   // the batch being read
     size_t m_nNextFound = 0;                   // in it
     PlainEffectEntry m_entry;                  // one read on the caller's thread

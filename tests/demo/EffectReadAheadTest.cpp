@@ -1,6 +1,7 @@
 // Effect entries read ahead on a thread must be exactly what the one-pass reader gives at the
 // same keys: asked in the loader's order or in any increasing order, from any start of the
-// thread, whatever the script holds between the entries.
+// thread, ahead of the caller or caught up with, whatever the script holds between the
+// entries.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -94,7 +95,8 @@ void ExpectSameAt(CEffectReadAhead& ahead, const CPlainEffectReader& reader, int
 constexpr uint32_t kSeed = 0xa4eadu;
 
 // Random scripts, each with a thread begun at its start or anywhere in it; the check asks
-// for the keys.
+// for the keys. Every other time it waits first, so that the thread has read ahead all it
+// may: the others race it, catch up with it and send it on.
 template <class Check>
 void ForRandomScripts(uint32_t uSeed, Check check)
 {
@@ -107,6 +109,9 @@ void ForRandomScripts(uint32_t uSeed, Check check)
         CEffectReadAhead ahead;
         ASSERT_TRUE(ahead.Start());
         ahead.Begin(text, nRound % 3 == 0 ? 0 : static_cast<int>(rng() % text.size()));
+        if (nRound % 2 == 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         check(text, reader, ahead, rng);
     }
 }
