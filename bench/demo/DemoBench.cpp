@@ -4,7 +4,7 @@
 //   library, against reading the same file once and counting its "#Effect" keys with
 //   memmem (goal: at most 5 times as long). The counters also give the heap peak beyond
 //   what the load keeps, as a multiple of the script's size (goal: at most 4). Such a
-//   script's entries are mostly read ahead on a second thread, where the process may run
+//   script's entries are shared with a second thread, where the process may run
 //   on two processors.
 // MakeLoadedObjects: the effects and command lists that load makes, made directly from
 //   their values with no text read: the share of the load no reading of the text can

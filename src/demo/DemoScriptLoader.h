@@ -4,7 +4,7 @@
 // stream, so that the parser's every move is a memory operation, not a file seek), the main
 // parser on it, and the memory stream and block parser that read one cut-out block at a
 // time. Effect entries written plainly are read in one pass instead (CPlainEffectReader),
-// with the same results; in a long script most of them on a thread of their own
+// with the same results; in a long script shared with a thread of their own
 // (CEffectReadAhead). Its destructor detaches both parsers and releases both streams,
 // so every exit path leaves nothing behind; objects already created are released by the
 // step that made them.
@@ -31,8 +31,8 @@ enum class EffectReading { PlainWhenPossible, SearchesOnly };
 
 class CDemoScriptLoader {
 public:
-    // From this length on, the effect entries that follow the "#Resources" block are mostly
-    // read ahead on a thread of their own, where the process may run on two processors.
+    // From this length on, the effect entries that follow the "#Resources" block are shared
+    // with a thread of their own, where the process may run on two processors.
     static constexpr size_t kReadAheadBytes = 64 * 1024;
 
     CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile,

@@ -429,7 +429,7 @@ TEST_F(PlainEffectReader, AgreesWithTheSearchesOnRandomScripts)
     }
 }
 
-// A long script is mostly read ahead on a second thread, where the machine has one: the
+// A long script's entries are shared with a second thread, where the machine has one: the
 // loads must agree all the same.
 TEST_F(PlainEffectReader, AgreesWithTheSearchesOnLongScripts)
 {
