@@ -36,10 +36,9 @@ void CEffectReadAhead::Begin(std::string_view script, int nFrom)
 {
     m_reader = CPlainEffectReader(script);
     m_nLead = static_cast<int>(script.size() / kLeadParts);
-    m_nThreadFrom = AheadOf(nFrom);
-    m_nSentTo = m_nThreadFrom;
-    m_nGoTo.store(m_nThreadFrom, std::memory_order_relaxed);
-    m_nBeginFrom.store(m_nThreadFrom, std::memory_order_release);
+    const int nThreadFrom = AheadOf(nFrom);
+    m_nGoTo.store(nThreadFrom, std::memory_order_relaxed);
+    m_nBeginFrom.store(nThreadFrom, std::memory_order_release);
     m_nBeginFrom.notify_one();
 }
 
@@ -156,17 +155,16 @@ const CEffectReadAhead::Found* CEffectReadAhead::FirstFoundFrom(int nKey)
 
 void CEffectReadAhead::SendAheadOf(int nKey)
 {
-    if (nKey >= m_nSentTo) {
-        m_nSentTo = AheadOf(nKey);
-        m_nGoTo.store(m_nSentTo, std::memory_order_relaxed);
+    if (nKey >= m_nGoTo.load(std::memory_order_relaxed)) {
+        m_nGoTo.store(AheadOf(nKey), std::memory_order_relaxed);
     }
 }
 
 const PlainEffectEntry* CEffectReadAhead::ReadAt(int nKey)
 {
-    if (m_thread.joinable() && nKey >= m_nThreadFrom) {
+    if (m_thread.joinable()) {
         if (const Found* pFound = FirstFoundFrom(nKey); pFound == nullptr) {
-            // Caught up with the thread (or it has finished).
+            // Caught up with the thread (or it has finished, or not yet begun).
             SendAheadOf(nKey);
         } else if (pFound->nKey == nKey) {
             return pFound->bPlain ? &pFound->entry : nullptr;

@@ -105,7 +105,7 @@ private:
     // Each written by one thread and read by the other, on cache lines of their own.
     alignas(64) std::atomic<unsigned> m_nWritten{0};    // batches handed over
     alignas(64) std::atomic<unsigned> m_nReleased{0};   // batches the caller is done with
-    alignas(64) std::atomic<int> m_nGoTo{0};            // keys before it the caller reads
+    alignas(64) std::atomic<int> m_nGoTo{0};            // set by the caller, which reads the keys before it
 
     // The thread's own.
     alignas(64) unsigned m_nWriting = 0;   // the batch being written
@@ -114,9 +114,7 @@ private:
     std::vector<PlainCommand> m_threadCommands;
 
     // The caller's own.
-    alignas(64) int m_nThreadFrom = INT_MAX;   // keys before it are read on the caller's thread
-    int m_nLead = 0;                           // bytes
-    int m_nSentTo = 0;                         // what m_nGoTo was last set to
+    alignas(64) int m_nLead = 0;               // bytes
     unsigned m_nReading = 0;                   // the batch being read
     size_t m_nNextFound = 0;                   // in it
     PlainEffectEntry m_entry;                  // one read on the caller's thread

@@ -111,18 +111,15 @@ bool IsBlank(char c)
     return (ClassOf(c) & kBlank) != 0;
 }
 
-// The first offset in [nFrom, nTo) of any of the three characters, or nTo (the script is
-// followed by the padding the byte searches need).
-size_t FindAnyOf(std::string_view text, size_t nFrom, size_t nTo, char a, char b, char c)
+// The first offset in [nFrom, nTo) of any of the characters, or nTo (the script is
+// followed by the padding the byte searches need). A search for two characters names one
+// twice, so that one three-character search serves them all: a two-character one of its
+// own ran up to 40 % slower, depending on the process.
+template <class... Chars>
+size_t FindIn(std::string_view text, size_t nFrom, size_t nTo, Chars... chars)
 {
-    const int nFound = FindFirstByte(text.data(), static_cast<int>(nFrom), static_cast<int>(nTo), ByteTest::Exact(a),
-                                     ByteTest::Exact(b), ByteTest::Exact(c));
-    return nFound >= 0 ? static_cast<size_t>(nFound) : nTo;
-}
-
-size_t FindIn(std::string_view text, size_t nFrom, size_t nTo, char c)
-{
-    const int nFound = FindFirstByte(text.data(), static_cast<int>(nFrom), static_cast<int>(nTo), ByteTest::Exact(c));
+    const int nFound =
+        FindFirstByte(text.data(), static_cast<int>(nFrom), static_cast<int>(nTo), ByteTest::Exact(chars)...);
     return nFound >= 0 ? static_cast<size_t>(nFound) : nTo;
 }
 
@@ -207,7 +204,7 @@ public:
         if (!Take('"')) {
             return false;
         }
-        const size_t nClose = FindAnyOf(m_text, m_nAt, m_nLineEnd, '"', '#', '"');
+        const size_t nClose = FindIn(m_text, m_nAt, m_nLineEnd, '"', '#', '"');
         if (nClose >= m_nLineEnd || m_text[nClose] != '"') {
             return false;
         }
@@ -294,7 +291,7 @@ bool CPlainEffectReader::ReadAt(int nKey, PlainEffectEntry* pEntry, std::vector<
     }
     size_t nClose = nOpen;   // the last brace passed, and at the end the closing one
     for (int nDepth = 1; nDepth > 0;) {
-        nClose = FindAnyOf(m_script, nClose + 1, m_script.size(), '{', '}', '}');
+        nClose = FindIn(m_script, nClose + 1, m_script.size(), '{', '}', '}');
         if (nClose >= m_script.size()) {
             return false;
         }
@@ -350,7 +347,7 @@ bool CPlainEffectReader::ReadBlock(int nFrom, int nTo, PlainEffectEntry* pEntry,
             }
             // The text ends at the first ">", with no "<" or "#" before it.
             const size_t nText = cursor.At();
-            const size_t nTextEnd = FindAnyOf(block, nText, nLineEnd, '>', '<', '#');
+            const size_t nTextEnd = FindIn(block, nText, nLineEnd, '>', '<', '#');
             if (nTextEnd >= nLineEnd || block[nTextEnd] != '>') {
                 return false;
             }
