@@ -158,13 +158,27 @@ Mesh Mesh::Sphere(float fRadius, int nSlices, int nStacks) {
     Mesh mesh;
     for (int stack = 0; stack <= nStacks; ++stack) {
         float v = static_cast<float>(stack) / nStacks, phi = v * kPi;
+        // sin(pi) in floats is not 0: the last ring would be a circle of radius 1e-7, whose
+        // sliver triangles give texture coordinates a slope of about 1e12 per pixel.
+        float ringRadius = (stack == 0 || stack == nStacks) ? 0.0f : std::sin(phi);
+        float ny = stack == 0 ? 1.0f : (stack == nStacks ? -1.0f : std::cos(phi));
         for (int slice = 0; slice <= nSlices; ++slice) {
             float u = static_cast<float>(slice) / nSlices, theta = u * 2.0f * kPi;
-            float nx = std::sin(phi) * std::cos(theta), ny = std::cos(phi), nz = -std::sin(phi) * std::sin(theta);
+            float nx = ringRadius * std::cos(theta), nz = -ringRadius * std::sin(theta);
             AddVertex(mesh, nx * fRadius, ny * fRadius, nz * fRadius, nx, ny, nz, u, 1.0f - v);
         }
     }
-    AddGridIndices(mesh, 0, nSlices, nStacks);
+    // The grid's triangles with two corners on a pole have no area: they are left out.
+    for (int stack = 0; stack < nStacks; ++stack) {
+        for (int slice = 0; slice < nSlices; ++slice) {
+            unsigned a = static_cast<unsigned>(stack * (nSlices + 1) + slice);
+            unsigned b = a + static_cast<unsigned>(nSlices + 1);
+            if (stack > 0)
+                mesh.indices.insert(mesh.indices.end(), {a, b, a + 1});
+            if (stack < nStacks - 1)
+                mesh.indices.insert(mesh.indices.end(), {a + 1, b, b + 1});
+        }
+    }
     return mesh;
 }
 

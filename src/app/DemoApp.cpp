@@ -67,7 +67,7 @@ bool CDemoApp::OnInit()
 
     SetLoop(settings.loop);
     SetAspect(settings.aspect);
-    SetWindowMode(GetWindowWidth(), GetWindowHeight(), true);
+    SetWindowMode(GetWindowWidth(), GetWindowHeight(), !PlaysInWindow(GetAppProcess().options));
     return true;
 }
 

@@ -23,6 +23,10 @@ struct LaunchOptions {
     bool version = false;         // --version
 };
 
+// Whether the demo plays in a desktop window (resizable, the picture at the script's aspect,
+// the cursor shown, no mode switch) instead of full screen.
+inline bool PlaysInWindow(const LaunchOptions& options) { return options.window; }
+
 // The words of a raw Windows command line: blanks separate, double quotes group.
 std::vector<std::string> SplitCommandLine(const std::string& line);
 

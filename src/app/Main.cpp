@@ -13,6 +13,7 @@
 #include "io/OpenInput.h"
 #include "log/Logger.h"
 #include "platform/win32/Paths.h"
+#include "platform/win32/Window.h"
 #include "plugin/PluginManager.h"
 #include "texture/Texture.h"
 
@@ -69,8 +70,22 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
 }
 
 #ifndef _WIN32
+namespace {
+
+// The X server went away: no window may be touched again. The log says why and is closed
+// before the process ends with the code of a run that did not complete.
+void OnDisplayLost()
+{
+    CLogger& log = CLogger::Instance();
+    log.Write("\nERROR - The connection to the X display was lost: the demo ends.");
+    log.Close();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    SetDisplayLostHandler(OnDisplayLost);
     std::string commandLine = JoinArguments(argc, argv);
     GetAppProcess().words.assign(argv + 1, argv + argc);
     return WinMain(nullptr, nullptr, commandLine.data(), 0);

@@ -31,6 +31,19 @@ void ApplyScissor(bool bScissor, int x, int y, int width, int height) {
     }
 }
 
+// Where the display kept its mode (it does not offer the size), the window covers the screen
+// and its picture is scaled onto it: the log says so.
+void LogScaledFullScreen(int nWidth, int nHeight) {
+    DEVMODEA current{};
+    current.dmSize = sizeof(current);
+    if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current))
+        return;
+    if (current.dmPelsWidth == static_cast<DWORD>(nWidth) && current.dmPelsHeight == static_cast<DWORD>(nHeight))
+        return;
+    CLogger::Instance().Write("\n  mode %dx%d not offered: full screen at %ux%u, scaled", nWidth, nHeight,
+                              static_cast<unsigned>(current.dmPelsWidth), static_cast<unsigned>(current.dmPelsHeight));
+}
+
 } // namespace
 
 CWindowGL::ClassData::ClassData() : windowClass{} {
@@ -157,6 +170,7 @@ HWND CWindowGL::Create(const char* szTitle, HWND hParent, int nWidth, int nHeigh
             ShowError("Error setting fullscreen mode.");
             return nullptr;
         }
+        LogScaledFullScreen(nWidth, nHeight);
         log.Write("\n  Hiding cursor.");
         ShowCursor(FALSE);
         if (hParent) {

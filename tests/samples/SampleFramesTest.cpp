@@ -4,12 +4,15 @@
 // demo differ from each other and from black, in both variants.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "demo/Demo.h"
+#include "script/Effect.h"
 #include "gl/RenderContext.h"
 #include "plugin/PluginManager.h"
 #include "texture/Texture.h"
@@ -104,5 +107,53 @@ TEST_P(SampleFramesTest, ThreeMomentsDifferAndAreNotBlack) {
 INSTANTIATE_TEST_SUITE_P(Variants, SampleFramesTest,
                          ::testing::Values(Variant{"loose", ""}, Variant{"packed", "demo.dat"}),
                          [](const auto& info) { return std::string(info.param.folder); });
+
+}  // namespace
+
+namespace {
+
+// The whole timeline at a tenth of a second per frame, with 4 samples per pixel and the
+// driver's anisotropic filtering on: every frame finishes (a draw with degenerate texture
+// coordinates once made the software renderer spin for minutes in one frame).
+class TimedDemo : public CDemo {
+public:
+    std::chrono::steady_clock::time_point begin;
+    void OnEffectBegin(CEffect*) override { glFinish(); begin = std::chrono::steady_clock::now(); }
+    void OnEffectEnd(CEffect* e) override {
+        glFinish();
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        if (s > 0.2) std::fprintf(stderr, "  effect %s %.2f s\n", e->GetNameRef().c_str(), s);
+    }
+};
+TEST(SampleMultisampled, EveryFrameOfTheTimelineFinishes) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const fs::path previous = fs::current_path();
+    fs::current_path(fs::path(ORB_SAMPLE_DIR) / "loose");
+    CPluginManager::Instance().LoadPlugins("");
+    TimedDemo demo;
+    ASSERT_TRUE(demo.LoadScript("demo.txt", ""));
+    ASSERT_TRUE(UtilGL::RenderContext::Create(32, 24, 8));
+    UtilGL::RenderContext::SetMultisampling(4);
+    UtilGL::RenderContext::Delete();
+    ASSERT_TRUE(UtilGL::RenderContext::Create(32, 24, 8));
+    ASSERT_NE(demo.Create("Orbelune demo", nullptr, demo.GetWindowWidth(), demo.GetWindowHeight(), false, 0), nullptr);
+    ASSERT_TRUE(demo.SetAsActiveWindow());
+    demo.ApplyViewport();
+    CPluginManager::Instance().NotifyCreateRC();
+    const TextureLoadSettings settings{32, 3, true, false};
+    ASSERT_TRUE(demo.LoadData("", &settings));
+    fs::current_path(previous);
+    demo.SortEffects();
+    for (float t = 0.0f; t <= demo.GetDemoLength(); t += 0.1f) {
+        const auto start = std::chrono::steady_clock::now();
+        demo.RenderFrame(t, true);
+        glFinish();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds > 0.5) std::fprintf(stderr, "slow frame at %.2f: %.2f s\n", t, seconds);
+    }
+    demo.FreeDemo();
+    demo.Destroy();
+    UtilGL::RenderContext::Delete();
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 // by name, the device limit, mipmaps, compression, flat and depth textures, bad input.
 #include "texture/Texture2D.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 
@@ -279,6 +280,10 @@ TEST_F(TextureTest, FilterAndAnisotropySettingsGiveTheirParameters)
     ASSERT_TRUE(GLExtensionTable().GL_EXT_texture_filter_anisotropic);
     GLfloat fMaximum = 0;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &fMaximum);
+    // The software renderer stalls on anisotropic filtering: there the player leaves it off.
+    const bool software = std::strstr(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), "llvmpipe") != nullptr;
+    if (software)
+        fMaximum = 1.0f;
     struct Case { int filter; bool anisotropic; GLint minFilter, magFilter; GLfloat anisotropy; };
     const Case cases[] = {
         {0, false, GL_NEAREST, GL_NEAREST, 1.0f},

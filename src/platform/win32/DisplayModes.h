@@ -2,7 +2,8 @@
 //
 // On Linux the switch goes through XRandR on the screen of the process's X connection. The
 // mode the screen had before the first switch is restored by ChangeDisplaySettingsA(null, 0)
-// and, should the process end without that call, at exit and on a fatal signal.
+// and, should the process end without that call, at exit or, however it ends, by a watchdog
+// process started at the switch.
 #pragma once
 
 #include "platform/win32/Win32Types.h"
@@ -48,6 +49,8 @@ typedef struct _devicemodeA {
 
 #define CDS_FULLSCREEN 0x00000004
 
+#define ENUM_CURRENT_SETTINGS ((DWORD)-1)
+
 #define DISP_CHANGE_SUCCESSFUL 0
 #define DISP_CHANGE_FAILED (-1)
 #define DISP_CHANGE_BADMODE (-2)
@@ -56,8 +59,13 @@ typedef struct _devicemodeA {
 extern "C" {
 
 // A null mode restores the mode of the screen before the first switch. Asking for the size
-// the screen already has succeeds without a switch. The colour depth is never changed.
+// the screen already has succeeds without a switch. The colour depth is never changed. A
+// size the screen does not offer (or cannot switch to) succeeds as a driver's scaling does:
+// the screen keeps its mode, and a pop-up window that covers the asked-for size covers the
+// whole screen with its picture at the asked-for aspect, scaled to fit.
 LONG ChangeDisplaySettingsA(DEVMODEA* pDevMode, DWORD dwFlags);
+// ENUM_CURRENT_SETTINGS only: the screen's mode as it is (size, colour depth).
+BOOL EnumDisplaySettingsA(LPCSTR lpszDeviceName, DWORD iModeNum, DEVMODEA* pDevMode);
 
 } // extern "C"
 

@@ -163,6 +163,15 @@ HDC GetDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
 HWND WindowFromDC(HDC hDC);
 
+// The active window: the top-level window of ours shown last and still visible (null when
+// none). Message boxes without an owner are centred on it.
+HWND GetActiveWindow(void);
+
 } // extern "C"
+
+// Linux only: what the process does when the X server goes away. Nothing may touch a
+// window after that; the handler (a log line, the log closed) runs, then the process ends
+// with exit code 0. Without a handler a line on standard error says why it ended.
+void SetDisplayLostHandler(void (*pHandler)());
 
 #endif // _WIN32

@@ -1,15 +1,16 @@
-// Display modes on X11 through XRandR's screen configurations. Unlike Windows, X keeps a
-// mode after the process that set it has gone, so the original mode is also restored at
-// exit and on fatal signals.
-#include <csignal>
+// Display modes on X11 through XRandR's screen configurations. A size the screen offers is
+// switched to for real. Any other size is what Windows' graphics drivers give by scaling:
+// the screen keeps its mode, and a pop-up that covers the asked-for screen covers the whole
+// screen with its picture scaled at the asked-for aspect (Window.cpp). Unlike Windows, X
+// keeps a mode after the process that set it has gone, so the original mode is restored at
+// exit and, by the watchdog process, whenever the player ends without restoring it.
 #include <cstdlib>
-#include <iterator>
-
-#include <signal.h>
 
 #include <X11/extensions/Xrandr.h>
 
 #include "platform/win32/DisplayModes.h"
+#include "platform/win32/x11/Internal.h"
+#include "platform/win32/x11/ModeWatchdog.h"
 #include "platform/win32/x11/X11Connection.h"
 
 namespace orb::x11 {
@@ -17,56 +18,34 @@ namespace {
 
 struct SavedMode {
     bool switched = false;
-    SizeID size = 0;
-    short rate = 0;
-    Rotation rotation = 0;
+    ScreenMode mode;
 };
 
 SavedMode g_saved;
 
-bool ApplyMode(SizeID size, short rate, Rotation rotation) {
-    Display* display = GetDisplay();
-    XRRScreenConfiguration* config = XRRGetScreenInfo(display, GetRootWindow());
-    if (!config)
-        return false;
-    Status status = XRRSetScreenConfigAndRate(display, config, GetRootWindow(), size, rotation, rate, CurrentTime);
-    XRRFreeScreenConfigInfo(config);
-    XSync(display, False);
-    return status == RRSetConfigSuccess;
-}
+// The size asked for while the screen keeps its mode; 0 × 0 when none.
+int g_scaledWidth = 0, g_scaledHeight = 0;
 
 void RestoreOriginalMode() {
+    g_scaledWidth = g_scaledHeight = 0;
     if (!g_saved.switched)
         return;
     g_saved.switched = false;
-    ApplyMode(g_saved.size, g_saved.rate, g_saved.rotation);
+    if (DisplayIsAlive())
+        ApplyScreenMode(GetDisplay(), g_saved.mode);
+    StopModeWatchdog();
 }
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGFPE, SIGBUS};
-struct sigaction g_previousActions[std::size(kFatalSignals)];
-
-// Best effort on a crash: the process is going down either way, and a screen left in the
-// demo's mode is worse than an Xlib call outside the rules for signal handlers. Whoever
-// handled the signal before (a debugger's or sanitizer's handler) still gets it.
-void RestoreOnSignal(int signalNumber) {
-    RestoreOriginalMode();
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-        if (kFatalSignals[i] == signalNumber)
-            sigaction(signalNumber, &g_previousActions[i], nullptr);
-    raise(signalNumber);
-}
-
-void InstallRestoreHandlers() {
-    static bool installed = false;
-    if (installed)
+void SaveModeBeforeTheFirstSwitch(const ScreenMode& current) {
+    if (g_saved.switched)
         return;
-    installed = true;
-    std::atexit(RestoreOriginalMode);
-    struct sigaction action {};
-    action.sa_handler = RestoreOnSignal;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-        sigaction(kFatalSignals[i], &action, &g_previousActions[i]);
+    g_saved = {true, current};
+    StartModeWatchdog(current);
+    static bool atExit = false;
+    if (!atExit) {
+        atExit = true;
+        std::atexit(RestoreOriginalMode);
+    }
 }
 
 bool RateOffered(XRRScreenConfiguration* config, SizeID size, short rate) {
@@ -78,7 +57,59 @@ bool RateOffered(XRRScreenConfiguration* config, SizeID size, short rate) {
     return false;
 }
 
+short FirstRate(XRRScreenConfiguration* config, SizeID size) {
+    int count = 0;
+    short* rates = XRRConfigRates(config, size, &count);
+    return count > 0 ? rates[0] : 0;
+}
+
+// DISP_CHANGE_BADMODE when the screen does not offer the size (and rate), else the result of
+// the switch.
+LONG SwitchToOfferedMode(Display* display, const DEVMODEA& wanted) {
+    int eventBase, errorBase;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase))
+        return DISP_CHANGE_FAILED;
+    XRRScreenConfiguration* config = XRRGetScreenInfo(display, GetRootWindow());
+    if (!config)
+        return DISP_CHANGE_FAILED;
+
+    ScreenMode current;
+    current.size = XRRConfigCurrentConfiguration(config, &current.rotation);
+    current.rate = XRRConfigCurrentRate(config);
+    int sizeCount = 0;
+    XRRScreenSize* sizes = XRRConfigSizes(config, &sizeCount);
+    bool wantRate = (wanted.dmFields & DM_DISPLAYFREQUENCY) && wanted.dmDisplayFrequency != 0;
+    short rate = wantRate ? static_cast<short>(wanted.dmDisplayFrequency) : 0;
+    int width = (wanted.dmFields & DM_PELSWIDTH) ? static_cast<int>(wanted.dmPelsWidth) : sizes[current.size].width;
+    int height = (wanted.dmFields & DM_PELSHEIGHT) ? static_cast<int>(wanted.dmPelsHeight) : sizes[current.size].height;
+
+    int chosen = -1;
+    for (int i = 0; i < sizeCount && chosen < 0; ++i)
+        if (sizes[i].width == width && sizes[i].height == height && (!wantRate || RateOffered(config, i, rate)))
+            chosen = i;
+    if (chosen < 0) {
+        XRRFreeScreenConfigInfo(config);
+        return DISP_CHANGE_BADMODE;
+    }
+    ScreenMode target{static_cast<SizeID>(chosen), rate, current.rotation};
+    if (!wantRate)
+        target.rate = target.size == current.size ? current.rate : FirstRate(config, target.size);
+    XRRFreeScreenConfigInfo(config);
+    if (target.size == current.size && target.rate == current.rate)
+        return DISP_CHANGE_SUCCESSFUL;
+
+    SaveModeBeforeTheFirstSwitch(current);
+    return ApplyScreenMode(display, target) ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
+}
+
 } // namespace
+
+bool ScaledModeSize(int& width, int& height) {
+    width = g_scaledWidth;
+    height = g_scaledHeight;
+    return width > 0 && height > 0;
+}
+
 } // namespace orb::x11
 
 using namespace orb::x11;
@@ -91,52 +122,34 @@ LONG ChangeDisplaySettingsA(DEVMODEA* pDevMode, DWORD) {
         RestoreOriginalMode();
         return DISP_CHANGE_SUCCESSFUL;
     }
-    int eventBase, errorBase;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase))
-        return DISP_CHANGE_FAILED;
-    XRRScreenConfiguration* config = XRRGetScreenInfo(display, GetRootWindow());
-    if (!config)
-        return DISP_CHANGE_FAILED;
-
-    Rotation rotation;
-    SizeID current = XRRConfigCurrentConfiguration(config, &rotation);
-    short currentRate = XRRConfigCurrentRate(config);
-    int sizeCount = 0;
-    XRRScreenSize* sizes = XRRConfigSizes(config, &sizeCount);
-    bool wantRate = (pDevMode->dmFields & DM_DISPLAYFREQUENCY) && pDevMode->dmDisplayFrequency != 0;
-    short rate = wantRate ? static_cast<short>(pDevMode->dmDisplayFrequency) : 0;
-    int width = (pDevMode->dmFields & DM_PELSWIDTH) ? static_cast<int>(pDevMode->dmPelsWidth) : sizes[current].width;
-    int height = (pDevMode->dmFields & DM_PELSHEIGHT) ? static_cast<int>(pDevMode->dmPelsHeight) : sizes[current].height;
-
-    int chosen = -1;
-    for (int i = 0; i < sizeCount && chosen < 0; ++i)
-        if (sizes[i].width == width && sizes[i].height == height && (!wantRate || RateOffered(config, i, rate)))
-            chosen = i;
-    if (chosen < 0) {
-        XRRFreeScreenConfigInfo(config);
+    g_scaledWidth = g_scaledHeight = 0;
+    if (SwitchToOfferedMode(display, *pDevMode) == DISP_CHANGE_SUCCESSFUL)
+        return DISP_CHANGE_SUCCESSFUL;
+    // Not offered, or the server would not switch: the screen stays as it is and the
+    // full-screen window is scaled onto it.
+    int width = 0, height = 0;
+    CurrentScreenSize(width, height);
+    g_scaledWidth = (pDevMode->dmFields & DM_PELSWIDTH) ? static_cast<int>(pDevMode->dmPelsWidth) : width;
+    g_scaledHeight = (pDevMode->dmFields & DM_PELSHEIGHT) ? static_cast<int>(pDevMode->dmPelsHeight) : height;
+    if (g_scaledWidth <= 0 || g_scaledHeight <= 0) {
+        g_scaledWidth = g_scaledHeight = 0;
         return DISP_CHANGE_BADMODE;
     }
-    if (!wantRate)
-        rate = (chosen == current) ? currentRate : 0;
-    bool alreadyThere = chosen == current && rate == currentRate;
-    XRRFreeScreenConfigInfo(config);
-    if (alreadyThere)
-        return DISP_CHANGE_SUCCESSFUL;
-
-    if (!g_saved.switched) {
-        g_saved = {true, current, currentRate, rotation};
-        InstallRestoreHandlers();
-    }
-    if (rate == 0) {
-        // No rate asked: the first one the size offers.
-        XRRScreenConfiguration* again = XRRGetScreenInfo(display, GetRootWindow());
-        int count = 0;
-        short* rates = again ? XRRConfigRates(again, chosen, &count) : nullptr;
-        rate = count > 0 ? rates[0] : 0;
-        if (again)
-            XRRFreeScreenConfigInfo(again);
-    }
-    if (!ApplyMode(static_cast<SizeID>(chosen), rate, rotation))
-        return DISP_CHANGE_FAILED;
     return DISP_CHANGE_SUCCESSFUL;
+}
+
+BOOL EnumDisplaySettingsA(LPCSTR, DWORD iModeNum, DEVMODEA* pDevMode) {
+    if (!pDevMode || iModeNum != ENUM_CURRENT_SETTINGS || !GetDisplay())
+        return FALSE;
+    int width = 0, height = 0;
+    CurrentScreenSize(width, height);
+    Display* display = GetDisplay();
+    DEVMODEA mode{};
+    mode.dmSize = sizeof(mode);
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+    mode.dmBitsPerPel = static_cast<DWORD>(DefaultDepth(display, DefaultScreen(display)));
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    *pDevMode = mode;
+    return TRUE;
 }

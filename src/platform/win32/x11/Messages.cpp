@@ -61,11 +61,21 @@ void TranslateEvent(XEvent& event) {
     switch (event.type) {
     case ConfigureNotify: {
         const XConfigureEvent& c = event.xconfigure;
+        if (record->frame != None && c.window == record->frame) {
+            // The frame took a new size: the picture follows, and its own event below
+            // brings the new rectangle and WM_SIZE.
+            record->frameRect = {c.x, c.y, c.x + c.width, c.y + c.height};
+            FitPictureInFrame(record);
+            break;
+        }
         int oldWidth = record->rect.right - record->rect.left;
         int oldHeight = record->rect.bottom - record->rect.top;
         // Synthetic events from a window manager carry root coordinates; real ones are
         // relative to the parent, which is what the rectangle holds for our own windows.
-        if (!c.send_event || !record->parent)
+        if (record->frame != None)
+            record->rect = {record->frameRect.left + c.x, record->frameRect.top + c.y,
+                            record->frameRect.left + c.x + c.width, record->frameRect.top + c.y + c.height};
+        else if (!c.send_event || !record->parent)
             record->rect = {c.x, c.y, c.x + c.width, c.y + c.height};
         else
             record->rect = {record->rect.left, record->rect.top, record->rect.left + c.width,

@@ -1,5 +1,10 @@
 // Windows and window classes on X11: an HWND is a WindowRecord, its X window is created
 // with the default visual and replaced when a pixel format is set.
+//
+// Two kinds of top-level window get a frame (WindowRecord.h): a resizable application window
+// (WS_THICKFRAME with WS_EX_APPWINDOW), whose picture keeps its aspect however the user
+// sizes it, and a pop-up that covers the screen of a full-screen mode the screen did not
+// switch to (DisplayModes.cpp), which covers the real screen with its picture scaled.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -62,27 +67,87 @@ void SetXTitle(Display* display, Window xid, const std::string& title) {
 
 // A pop-up window has no frame; one that covers the screen asks the window manager for
 // full-screen state, so no panel stays on top of it.
-void SetWindowManagerHints(Display* display, WindowRecord* record) {
+void SetWindowManagerHints(Display* display, WindowRecord* record, Window top) {
     const Atoms& atoms = GetAtoms();
-    XSetWMProtocols(display, record->xid, const_cast<Atom*>(&atoms.wmDeleteWindow), 1);
+    XSetWMProtocols(display, top, const_cast<Atom*>(&atoms.wmDeleteWindow), 1);
     if (!(record->style & WS_POPUP))
         return;
     long motifHints[5] = {2 /* decorations field */, 0, 0 /* none */, 0, 0};
-    XChangeProperty(display, record->xid, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
+    XChangeProperty(display, top, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motifHints), 5);
+    const RECT& r = record->frame != None ? record->frameRect : record->rect;
     int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    if (record->rect.left <= 0 && record->rect.top <= 0 && record->rect.right >= screenWidth &&
-        record->rect.bottom >= screenHeight) {
+    if (r.left <= 0 && r.top <= 0 && r.right >= screenWidth && r.bottom >= screenHeight) {
         Atom state = atoms.netWmStateFullscreen;
-        XChangeProperty(display, record->xid, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+        XChangeProperty(display, top, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&state), 1);
     }
 }
 
 Window ParentXWindow(WindowRecord* record) {
+    if (record->frame != None)
+        return record->frame;
     WindowRecord* parent = FromHandle(record->parent);
     return parent ? parent->xid : GetRootWindow();
+}
+
+// The largest rectangle of the aspect that fits the frame, centred, relative to the frame.
+RECT PictureInFrame(const WindowRecord* record) {
+    const long frameWidth = record->frameRect.right - record->frameRect.left;
+    const long frameHeight = record->frameRect.bottom - record->frameRect.top;
+    long width = frameWidth, height = frameHeight;
+    if (frameWidth * record->aspectHeight > frameHeight * record->aspectWidth)
+        width = std::max(1L, (frameHeight * record->aspectWidth + record->aspectHeight / 2) / record->aspectHeight);
+    else
+        height = std::max(1L, (frameWidth * record->aspectHeight + record->aspectWidth / 2) / record->aspectWidth);
+    const long left = (frameWidth - width) / 2, top = (frameHeight - height) / 2;
+    return {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + width),
+            static_cast<LONG>(top + height)};
+}
+
+void PlacePicture(WindowRecord* record) {
+    const RECT local = PictureInFrame(record);
+    record->rect = {record->frameRect.left + local.left, record->frameRect.top + local.top,
+                    record->frameRect.left + local.right, record->frameRect.top + local.bottom};
+}
+
+// Whether the new window gets a frame, and the frame's rectangle on the screen.
+bool FrameFor(const WindowRecord* record, RECT& frameRect) {
+    if (record->parent)
+        return false;
+    if ((record->style & WS_THICKFRAME) && (record->exStyle & WS_EX_APPWINDOW)) {
+        frameRect = record->rect;
+        return true;
+    }
+    int scaledWidth = 0, scaledHeight = 0;
+    if (!(record->style & WS_POPUP) || !ScaledModeSize(scaledWidth, scaledHeight))
+        return false;
+    if (record->rect.left > 0 || record->rect.top > 0 || record->rect.right < scaledWidth ||
+        record->rect.bottom < scaledHeight)
+        return false;
+    int screenWidth = 0, screenHeight = 0;
+    CurrentScreenSize(screenWidth, screenHeight);
+    frameRect = {0, 0, screenWidth, screenHeight};
+    return true;
+}
+
+bool CreateFrame(WindowRecord* record) {
+    Display* display = GetDisplay();
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = kEventMask;
+    attributes.background_pixel = BlackPixel(display, GetScreen());
+    attributes.border_pixel = 0;
+    const RECT& r = record->frameRect;
+    ClearXError();
+    Window frame = XCreateWindow(display, GetRootWindow(), r.left, r.top, std::max<int>(1, r.right - r.left),
+                                 std::max<int>(1, r.bottom - r.top), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWEventMask | CWBackPixel | CWBorderPixel, &attributes);
+    XSync(display, False);
+    if (HadXError() || frame == None)
+        return false;
+    record->frame = frame;
+    return true;
 }
 
 bool CreateXWindow(WindowRecord* record, Visual* visual, int depth) {
@@ -101,8 +166,9 @@ bool CreateXWindow(WindowRecord* record, Visual* visual, int depth) {
     }
     int width = std::max<int>(1, record->rect.right - record->rect.left);
     int height = std::max<int>(1, record->rect.bottom - record->rect.top);
+    int x = record->rect.left - record->frameRect.left, y = record->rect.top - record->frameRect.top;
     ClearXError();
-    Window xid = XCreateWindow(display, parent, record->rect.left, record->rect.top, width, height, 0,
+    Window xid = XCreateWindow(display, parent, x, y, width, height, 0,
                                visual ? depth : CopyFromParent, InputOutput,
                                visual ? visual : CopyFromParent, mask, &attributes);
     XSync(display, False);
@@ -114,7 +180,8 @@ bool CreateXWindow(WindowRecord* record, Visual* visual, int depth) {
     record->xid = xid;
     record->colormap = colormap;
     SetXTitle(display, xid, record->title);
-    SetWindowManagerHints(display, record);
+    if (record->frame == None)
+        SetWindowManagerHints(display, record, xid);
     ApplyCursor(record);
     return true;
 }
@@ -125,8 +192,11 @@ void DestroyXWindow(WindowRecord* record) {
         XDestroyWindow(display, record->xid);
     if (record->colormap != None)
         XFreeColormap(display, record->colormap);
+    if (record->frame != None)
+        XDestroyWindow(display, record->frame);
     record->xid = None;
     record->colormap = None;
+    record->frame = None;
     XSync(display, False);
 }
 
@@ -159,7 +229,7 @@ WindowRecord* FromHandle(HWND hwnd) {
 
 WindowRecord* FromXWindow(Window xid) {
     for (WindowRecord* record : Windows())
-        if (record->xid == xid)
+        if (record->xid == xid || (record->frame != None && record->frame == xid))
             return record;
     return nullptr;
 }
@@ -202,10 +272,20 @@ void ApplyCursor(WindowRecord* record) {
     Display* display = GetDisplay();
     if (!display || record->xid == None)
         return;
-    if (g_cursorCounter < 0)
-        XDefineCursor(display, record->xid, InvisibleCursor(display));
-    else
-        XUndefineCursor(display, record->xid);
+    for (Window xid : {record->xid, record->frame}) {
+        if (xid == None)
+            continue;
+        if (g_cursorCounter < 0)
+            XDefineCursor(display, xid, InvisibleCursor(display));
+        else
+            XUndefineCursor(display, xid);
+    }
+}
+
+void FitPictureInFrame(WindowRecord* record) {
+    const RECT local = PictureInFrame(record);
+    XMoveResizeWindow(GetDisplay(), record->xid, local.left, local.top,
+                      static_cast<unsigned>(local.right - local.left), static_cast<unsigned>(local.bottom - local.top));
 }
 
 
@@ -276,7 +356,24 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     record->parent = hWndParent;
     record->rect = {x, y, x + nWidth, y + nHeight};
     record->dc.window = record;
+    RECT frameRect;
+    if (FrameFor(record, frameRect)) {
+        record->frameRect = frameRect;
+        record->aspectWidth = std::max(1, nWidth);
+        record->aspectHeight = std::max(1, nHeight);
+        PlacePicture(record);
+        if (!CreateFrame(record)) {
+            delete record;
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        Display* display = GetDisplay();
+        SetXTitle(display, record->frame, record->title);
+        SetWindowManagerHints(display, record, record->frame);
+    }
     if (!CreateXWindow(record, nullptr, 0)) {
+        if (record->frame != None)
+            XDestroyWindow(GetDisplay(), record->frame);
         delete record;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -327,16 +424,20 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         return FALSE;
     BOOL wasVisible = record->visible ? TRUE : FALSE;
     Display* display = GetDisplay();
+    // A framed window's picture stays mapped inside its frame; the frame is what shows.
+    Window shown = record->frame != None ? record->frame : record->xid;
     if (nCmdShow == SW_HIDE) {
         if (record->visible) {
-            XUnmapWindow(display, record->xid);
-            WaitForMapState(display, record->xid, UnmapNotify);
+            XUnmapWindow(display, shown);
+            WaitForMapState(display, shown, UnmapNotify);
         }
         record->visible = false;
     } else {
         if (!record->visible) {
-            XMapRaised(display, record->xid);
-            WaitForMapState(display, record->xid, MapNotify);
+            if (record->frame != None)
+                XMapWindow(display, record->xid);
+            XMapRaised(display, shown);
+            WaitForMapState(display, shown, MapNotify);
             // A shown top-level window is the active one, as on Windows: its keys (Escape)
             // reach it even where no window manager hands out the focus.
             if (!record->parent) {
@@ -362,8 +463,9 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL) {
     WindowRecord* record = FromHandle(hWnd);
     if (!record || nWidth < 1 || nHeight < 1)
         return FALSE;
-    XMoveResizeWindow(GetDisplay(), record->xid, x, y, static_cast<unsigned>(nWidth),
-                      static_cast<unsigned>(nHeight));
+    // A framed window is sized by its frame; the picture follows at its aspect.
+    XMoveResizeWindow(GetDisplay(), record->frame != None ? record->frame : record->xid, x, y,
+                      static_cast<unsigned>(nWidth), static_cast<unsigned>(nHeight));
     XSync(GetDisplay(), False);
     // The rectangle and WM_SIZE follow from the server's ConfigureNotify, as for a resize by
     // the user, so both paths behave alike.
@@ -426,6 +528,8 @@ BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString) {
     }
     record->title = lpString ? lpString : "";
     SetXTitle(GetDisplay(), record->xid, record->title);
+    if (record->frame != None)
+        SetXTitle(GetDisplay(), record->frame, record->title);
     // Synchronous, as on Windows: other clients read the new title once this returns.
     XSync(GetDisplay(), False);
     return TRUE;
@@ -510,4 +614,12 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
 HWND WindowFromDC(HDC hDC) {
     DeviceContext* dc = FromHandle(hDC);
     return dc ? ToHandle(dc->window) : nullptr;
+}
+
+HWND GetActiveWindow(void) {
+    auto& windows = Windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (!(*it)->parent && (*it)->visible && !(*it)->destroying)
+            return ToHandle(*it);
+    return nullptr;
 }

@@ -31,6 +31,12 @@ struct WindowRecord {
     HWND parent = nullptr;
     LONG_PTR userData = 0;
     RECT rect{};   // outer rectangle, relative to the parent's client area
+    // A framed window: the X window the desktop sees is the frame (title, size, close box);
+    // the window itself is its picture, kept at the aspect of its creation size, centred,
+    // on black bars. rect is then the picture's rectangle on the screen.
+    Window frame = None;
+    RECT frameRect{};
+    int aspectWidth = 0, aspectHeight = 0;
     bool visible = false;
     bool destroying = false;
     DeviceContext dc;
@@ -48,5 +54,8 @@ bool RecreateWithVisual(WindowRecord* record, Visual* visual, int depth);
 
 // The cursor state of ShowCursor applied to one window.
 void ApplyCursor(WindowRecord* record);
+
+// A framed window's picture placed anew in its frame, after the frame changed size.
+void FitPictureInFrame(WindowRecord* record);
 
 } // namespace orb::x11

@@ -1,7 +1,11 @@
 #include "platform/win32/x11/X11Connection.h"
 
+#include "platform/win32/Window.h"
+
 #include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include <X11/extensions/Xrandr.h>
 
@@ -20,13 +24,28 @@ Connection& TheConnection() {
 }
 
 bool g_hadXError = false;
+bool g_displayAlive = true;
+void (*g_displayLostHandler)() = nullptr;
 
 int RecordXError(Display*, XErrorEvent*) {
     g_hadXError = true;
     return 0;
 }
 
+// Xlib ends the process once this returns: nothing may touch the connection again, so the
+// handler given by the application (its log line, its log closed) runs, then the process
+// ends with the code of a run that did not complete.
+int OnConnectionLost(Display*) {
+    g_displayAlive = false;
+    std::fprintf(stderr, "The connection to the X display was lost: the player ends.\n");
+    if (g_displayLostHandler)
+        g_displayLostHandler();
+    _exit(0);
+}
+
 } // namespace
+
+bool DisplayIsAlive() { return g_displayAlive; }
 
 Display* GetDisplay() {
     Connection& c = TheConnection();
@@ -40,6 +59,7 @@ Display* GetDisplay() {
         }
         if (c.display) {
             XSetErrorHandler(RecordXError);
+            XSetIOErrorHandler(OnConnectionLost);
             c.atoms.wmProtocols = XInternAtom(c.display, "WM_PROTOCOLS", False);
             c.atoms.wmDeleteWindow = XInternAtom(c.display, "WM_DELETE_WINDOW", False);
             c.atoms.wmName = XInternAtom(c.display, "_NET_WM_NAME", False);
@@ -108,3 +128,5 @@ bool HadXError() {
 }
 
 } // namespace orb::x11
+
+void SetDisplayLostHandler(void (*pHandler)()) { orb::x11::g_displayLostHandler = pHandler; }

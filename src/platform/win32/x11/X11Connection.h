@@ -27,6 +27,9 @@ const Atoms& GetAtoms();
 // The screen size as the last display-mode switch left it (Xlib's cached size lags behind).
 void CurrentScreenSize(int& width, int& height);
 
+// False once the X server has gone (the I/O error handler is running).
+bool DisplayIsAlive();
+
 // X errors are recorded instead of ending the process: ClearXError, the request, XSync,
 // HadXError (which also gives the error handler back to whoever had it).
 void ClearXError();
