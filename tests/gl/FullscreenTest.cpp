@@ -1,6 +1,9 @@
-// Full-screen windows switch the display mode and hide the cursor; every way out brings
-// both back: Destroy (also from Escape), a failed Create, and an exit without Destroy.
+// Full-screen windows switch the display mode, or where the display does not offer it cover
+// the screen with the picture scaled, and hide the cursor; every way out brings both back:
+// Destroy (also from Escape), a failed Create, an exit without Destroy, any signal.
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +11,8 @@
 #include "GLTestSupport.h"
 #include "platform/win32/DisplayModes.h"
 #include "platform/win32/x11/WindowRecord.h"
+
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -66,13 +71,69 @@ TEST_F(FullscreenTest, AFullScreenWindowIsAPopupOrAChild) {
     ExpectOriginalMode();
 }
 
-TEST_F(FullscreenTest, ASizeTheDisplayCannotTakeGivesTheErrorAndNoWindow) {
+// A size the display does not offer keeps the display's mode: the window covers the screen
+// and its picture, at the asked-for aspect, fills it in one direction with black bars in the
+// other. Render size and viewport are the picture's.
+TEST_F(FullscreenTest, ASizeTheDisplayDoesNotOfferIsScaledOntoTheScreen) {
+    struct Case { int width, height; };
+    for (const Case c : {Case{1000, 500}, Case{600, 600}, Case{801, 599}}) {
+        CWindowGL window;
+        log.Clear();
+        ASSERT_NE(window.Create("scaled", nullptr, c.width, c.height, true, 0), nullptr) << c.width;
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), originalWidth);
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), originalHeight);
+        EXPECT_EQ(CursorCounter(), -1);
+        char line[128];
+        std::snprintf(line, sizeof(line), "\n  Switching to fullscreen.\n  mode %dx%d not offered: full screen at %dx%d, scaled\n  Hiding cursor.",
+                      c.width, c.height, originalWidth, originalHeight);
+        EXPECT_NE(log.Text().find(line), std::string::npos) << log.Text();
+
+        // The largest picture of the aspect that fits, centred.
+        const double scale = std::min(static_cast<double>(originalWidth) / c.width,
+                                      static_cast<double>(originalHeight) / c.height);
+        const int width = static_cast<int>(c.width * scale + 0.5), height = static_cast<int>(c.height * scale + 0.5);
+        EXPECT_NEAR(window.GetWidth(), width, 1) << c.width;
+        EXPECT_NEAR(window.GetHeight(), height, 1) << c.width;
+        RECT rect;
+        ASSERT_TRUE(GetWindowRect(window.GetHWND(), &rect));
+        EXPECT_NEAR(rect.left, (originalWidth - window.GetWidth()) / 2, 1);
+        EXPECT_NEAR(rect.top, (originalHeight - window.GetHeight()) / 2, 1);
+        ASSERT_TRUE(window.SetAsActiveWindow());
+        EXPECT_EQ(window.GetRenderWidth(), window.GetWidth());
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], window.GetWidth());
+        EXPECT_EQ(viewport[3], window.GetHeight());
+
+        EXPECT_TRUE(window.Destroy());
+        ExpectOriginalMode();
+    }
+}
+
+// What the desktop sees is a window over the whole screen, black where the picture is not.
+TEST_F(FullscreenTest, TheScaledWindowCoversTheScreenWithBlackBars) {
     CWindowGL window;
-    EXPECT_EQ(window.Create("odd", nullptr, 801, 599, true, 0), nullptr);
-    EXPECT_NE(log.Text().find("\nERROR - Error setting fullscreen mode."), std::string::npos);
-    EXPECT_EQ(window.GetHWND(), nullptr);
-    EXPECT_EQ(CWindowGL::GetClassData()->openWindows, 0);
-    ExpectOriginalMode();
+    ASSERT_NE(window.Create("bars", nullptr, 1000, 500, true, 0), nullptr);
+    ASSERT_TRUE(window.SetAsActiveWindow());
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SwapBuffers(window.GetHDC());
+    glFinish();
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    auto pixel = [&](int x, int y) {
+        XImage* image = XGetImage(other, DefaultRootWindow(other), x, y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long value = image ? XGetPixel(image, 0, 0) & 0xffffff : 0x123456;
+        if (image)
+            XDestroyImage(image);
+        return value;
+    };
+    const int top = (originalHeight - window.GetHeight()) / 2;
+    EXPECT_EQ(pixel(originalWidth / 2, 2), 0u);
+    EXPECT_EQ(pixel(originalWidth / 2, originalHeight - 3), 0u);
+    EXPECT_EQ(pixel(originalWidth / 2, top + 4), 0xffffffu);
+    XCloseDisplay(other);
+    EXPECT_TRUE(window.Destroy());
 }
 
 TEST_F(FullscreenTest, AFailedCreateAfterTheSwitchRestoresModeAndCursor) {
@@ -145,19 +206,31 @@ int SwitchAndLeave(int signalNumber) {
     return 0;
 }
 
+// The mode comes back from the watchdog once the process has gone: allow it a moment.
+int WidthAfterTheWatchdog(int original) {
+    int signal = 0, width = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        width = InChild(ScreenWidthInEighths, 0, &signal);
+        if (width == original)
+            break;
+        usleep(20 * 1000);
+    }
+    return width;
+}
+
 TEST(FullscreenExit, LeavingWithoutDestroyRestoresTheMode) {
     int signal = 0;
     const int original = InChild(ScreenWidthInEighths, 0, &signal);
     ASSERT_GT(original, 0);
     ASSERT_NE(original, 640 / 8);
-    for (int signalNumber : {0, SIGTERM, SIGSEGV}) {
+    for (int signalNumber : {0, SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGABRT, SIGKILL}) {
         const int result = InChild(SwitchAndLeave, signalNumber, &signal);
         // A sanitizer's crash handler, which still gets the signal, ends with an exit code.
         if (signalNumber)
             EXPECT_TRUE(signal == signalNumber || (result != 0 && result != kSwitchFailed)) << signalNumber;
         else
             EXPECT_EQ(result, 0);
-        EXPECT_EQ(InChild(ScreenWidthInEighths, 0, &signal), original) << "after signal " << signalNumber;
+        EXPECT_EQ(WidthAfterTheWatchdog(original), original) << "after signal " << signalNumber;
     }
 }
 

@@ -4,15 +4,12 @@
 // demo differ from each other and from black, in both variants.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "demo/Demo.h"
-#include "script/Effect.h"
 #include "gl/RenderContext.h"
 #include "plugin/PluginManager.h"
 #include "texture/Texture.h"
@@ -112,27 +109,30 @@ INSTANTIATE_TEST_SUITE_P(Variants, SampleFramesTest,
 
 namespace {
 
-// The whole timeline at a tenth of a second per frame, with 4 samples per pixel and the
-// driver's anisotropic filtering on: every frame finishes (a draw with degenerate texture
-// coordinates once made the software renderer spin for minutes in one frame).
-class TimedDemo : public CDemo {
-public:
-    std::chrono::steady_clock::time_point begin;
-    void OnEffectBegin(CEffect*) override { glFinish(); begin = std::chrono::steady_clock::now(); }
-    void OnEffectEnd(CEffect* e) override {
-        glFinish();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        if (s > 0.2) std::fprintf(stderr, "  effect %s %.2f s\n", e->GetNameRef().c_str(), s);
-    }
+// Scripts played over the sample's loose folder: the sample's own and the authors' guide's
+// example.
+struct Timeline {
+    const char* name;
+    std::string script;
 };
-TEST(SampleMultisampled, EveryFrameOfTheTimelineFinishes) {
+
+void PrintTo(const Timeline& timeline, std::ostream* os) { *os << timeline.name; }
+
+class MultisampledTimelineTest : public ::testing::TestWithParam<Timeline> {};
+
+// The whole timeline at a tenth of a second per frame, with 4 samples per pixel and the
+// textures asking for anisotropic filtering, which the driver offers: every frame finishes.
+// On the software renderer one frame once took minutes; a stall shows as this test's
+// timeout, not as a timed assertion.
+TEST_P(MultisampledTimelineTest, EveryFrameFinishes) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const fs::path previous = fs::current_path();
     fs::current_path(fs::path(ORB_SAMPLE_DIR) / "loose");
     CPluginManager::Instance().LoadPlugins("");
-    TimedDemo demo;
-    ASSERT_TRUE(demo.LoadScript("demo.txt", ""));
+    CDemo demo;
+    ASSERT_TRUE(demo.LoadScript(GetParam().script, ""));
     ASSERT_TRUE(UtilGL::RenderContext::Create(32, 24, 8));
+    ASSERT_TRUE(UtilGL::RenderContext::GetExtensions().GL_EXT_texture_filter_anisotropic);
     UtilGL::RenderContext::SetMultisampling(4);
     UtilGL::RenderContext::Delete();
     ASSERT_TRUE(UtilGL::RenderContext::Create(32, 24, 8));
@@ -144,16 +144,23 @@ TEST(SampleMultisampled, EveryFrameOfTheTimelineFinishes) {
     ASSERT_TRUE(demo.LoadData("", &settings));
     fs::current_path(previous);
     demo.SortEffects();
-    for (float t = 0.0f; t <= demo.GetDemoLength(); t += 0.1f) {
-        const auto start = std::chrono::steady_clock::now();
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_EQ(samples, 4);
+    int frames = 0;
+    for (float t = 0.0f; t <= demo.GetDemoLength(); t += 0.1f, ++frames) {
         demo.RenderFrame(t, true);
         glFinish();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (seconds > 0.5) std::fprintf(stderr, "slow frame at %.2f: %.2f s\n", t, seconds);
     }
+    EXPECT_GT(frames, 100);
     demo.FreeDemo();
     demo.Destroy();
     UtilGL::RenderContext::Delete();
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, MultisampledTimelineTest,
+                         ::testing::Values(Timeline{"sample", "demo.txt"},
+                                           Timeline{"guide", ORB_GUIDE_EXAMPLE_DIR "/demo.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

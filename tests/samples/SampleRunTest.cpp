@@ -77,8 +77,6 @@ double ChangedShare(const Snapshot& a, const Snapshot& b) {
 // chorus, the shadow scene (each scene lasts long enough to absorb the loading time).
 constexpr int kMoments[] = {8, 25, 41};
 
-constexpr const char* kWithoutAnisotropy = "-GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic";
-
 // Runs the player with "-log" in the folder, reading the screen back at kMoments; its exit
 // code, or -1.
 int Play(const fs::path& folder, const fs::path& audioFile, std::vector<Snapshot>* pScreens) {
@@ -91,9 +89,6 @@ int Play(const fs::path& folder, const fs::path& audioFile, std::vector<Snapshot
         setenv("ORBELUNE_UNATTENDED", "1", 1);
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
-        // Mesa's software renderer (llvmpipe, Mesa 22.3) was seen spinning for minutes in its
-        // anisotropic probe loop on degenerate derivatives: the minute-long runs go without it.
-        setenv("MESA_EXTENSION_OVERRIDE", kWithoutAnisotropy, 1);
         execl(ORB_PLAYER, ORB_PLAYER, "-log", static_cast<char*>(nullptr));
         _exit(101);
     }

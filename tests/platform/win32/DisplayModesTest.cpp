@@ -36,10 +36,19 @@ TEST(DisplayModes, SwitchesToListedSizesAndRestoresTheFirstMode) {
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL); // nothing to undo
 }
 
-TEST(DisplayModes, UnlistedSizesAndRatesAreRefused) {
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    for (DEVMODEA mode : {Mode(801, 600), Mode(640, 480, 13), Mode(100000, 100000)})
-        EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_BADMODE) << mode.dmPelsWidth;
+// What the screen does not offer succeeds as a driver's scaling does: the screen keeps its
+// mode, which is what the current settings report.
+TEST(DisplayModes, UnlistedSizesAndRatesKeepTheScreensMode) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    for (DEVMODEA mode : {Mode(801, 600), Mode(640, 480, 13), Mode(100000, 100000)}) {
+        EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL) << mode.dmPelsWidth;
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), width);
+        DEVMODEA current{};
+        ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current));
+        EXPECT_EQ(current.dmPelsWidth, static_cast<DWORD>(width));
+        EXPECT_EQ(current.dmPelsHeight, static_cast<DWORD>(height));
+    }
+    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), width);
 }
 

@@ -463,9 +463,13 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL) {
     WindowRecord* record = FromHandle(hWnd);
     if (!record || nWidth < 1 || nHeight < 1)
         return FALSE;
-    // A framed window is sized by its frame; the picture follows at its aspect.
+    // A framed window is sized by its frame; the picture follows at its aspect at once.
     XMoveResizeWindow(GetDisplay(), record->frame != None ? record->frame : record->xid, x, y,
                       static_cast<unsigned>(nWidth), static_cast<unsigned>(nHeight));
+    if (record->frame != None) {
+        record->frameRect = {x, y, x + nWidth, y + nHeight};
+        FitPictureInFrame(record);
+    }
     XSync(GetDisplay(), False);
     // The rectangle and WM_SIZE follow from the server's ConfigureNotify, as for a resize by
     // the user, so both paths behave alike.
