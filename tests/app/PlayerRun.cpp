@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,13 +74,11 @@ void CProductionFolder::PackIntoDemoDat(const std::vector<std::string>& files) c
     }
 }
 
-PlayerResult RunPlayer(const CProductionFolder& folder, const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment, int timeoutSeconds,
-                       bool (*whileRunning)(const CProductionFolder&))
+pid_t SpawnPlayer(const CProductionFolder& folder, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment, const sigset_t* pIgnored)
 {
     const std::string errorsFile = folder.Path() + "/stderr.txt";
-    const std::string logFile = folder.Path() + "/log.txt";
-    fs::remove(logFile);
+    fs::remove(folder.Path() + "/log.txt");
 
     std::vector<std::string> args = {ORB_PLAYER};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -89,8 +88,20 @@ PlayerResult RunPlayer(const CProductionFolder& folder, const std::vector<std::s
     }
     argv.push_back(nullptr);
     std::vector<std::string> env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"};
+    // A variable given here replaces the inherited one: the first of a name is the one read.
+    auto given = [&environment](const char* entry) {
+        for (const std::string& e : environment) {
+            const size_t name = e.find('=');
+            if (name != std::string::npos && std::strncmp(entry, e.c_str(), name + 1) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (char** e = environ; *e != nullptr; ++e) {
-        env.emplace_back(*e);
+        if (!given(*e)) {
+            env.emplace_back(*e);
+        }
     }
     env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
@@ -105,15 +116,31 @@ PlayerResult RunPlayer(const CProductionFolder& folder, const std::vector<std::s
     posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // posix_spawn has no working-directory action before glibc 2.29's extension; use it.
     posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
+    // Ignored signals stay ignored across exec, as under nohup: ignore them here meanwhile.
+    std::vector<int> ignored;
+    for (int signalNumber = 1; pIgnored != nullptr && signalNumber < NSIG; ++signalNumber) {
+        if (sigismember(pIgnored, signalNumber) == 1) {
+            ignored.push_back(signalNumber);
+            signal(signalNumber, SIG_IGN);
+        }
+    }
     pid_t pid = 0;
-    PlayerResult result;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    for (int signalNumber : ignored) {
+        signal(signalNumber, SIG_DFL);
+    }
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    return spawned == 0 ? pid : -1;
+}
+
+PlayerResult CollectPlayer(const CProductionFolder& folder, pid_t pid, int timeoutSeconds,
+                           bool (*whileRunning)(const CProductionFolder&))
+{
+    PlayerResult result;
+    if (pid < 0) {
         result.errors = "could not start the player";
         return result;
     }
-
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int status = 0;
     bool exited = false;
@@ -135,12 +162,23 @@ PlayerResult RunPlayer(const CProductionFolder& folder, const std::vector<std::s
     if (exited && WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     }
-    result.errors = ReadFile(errorsFile);
+    if (exited && WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    result.errors = ReadFile(folder.Path() + "/stderr.txt");
+    const std::string logFile = folder.Path() + "/log.txt";
     result.hasLog = fs::exists(logFile);
     if (result.hasLog) {
         result.log = ReadFile(logFile);
     }
     return result;
+}
+
+PlayerResult RunPlayer(const CProductionFolder& folder, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment, int timeoutSeconds,
+                       bool (*whileRunning)(const CProductionFolder&))
+{
+    return CollectPlayer(folder, SpawnPlayer(folder, arguments, environment), timeoutSeconds, whileRunning);
 }
 
 int CountOf(const std::string& haystack, const std::string& text)

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/types.h>
+
 struct PlayerResult {
-    int exitCode = -1;       // -1 when it had to be killed
+    int exitCode = -1;       // -1 when it had to be killed or a signal ended it
+    int signal = 0;          // the signal that ended it, 0 when it exited
     std::string errors;      // standard error: every message box is echoed there
     std::string log;         // log.txt, empty when there is none
     bool hasLog = false;
@@ -26,6 +30,14 @@ public:
 private:
     std::string m_path;
 };
+
+// Starts the player in the folder with the arguments and extra environment; the signals in
+// pIgnored start ignored, as under nohup. The pid, or -1.
+pid_t SpawnPlayer(const CProductionFolder& folder, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment, const sigset_t* pIgnored = nullptr);
+// Waits for the started player (killed after the timeout) and reads what it left.
+PlayerResult CollectPlayer(const CProductionFolder& folder, pid_t pid, int timeoutSeconds,
+                           bool (*whileRunning)(const CProductionFolder&) = nullptr);
 
 // Runs the player with the arguments and extra environment ("NAME=value"); a run that takes
 // longer than the timeout is killed. whileRunning is called about every 50 ms with the pid.

@@ -5,6 +5,8 @@
 #include "gl/Transforming.h"
 #include "platform/win32/x11/WindowRecord.h"
 
+#include <unistd.h>
+
 namespace {
 
 struct Box {
@@ -123,6 +125,40 @@ TEST_F(GLWindowTest, ResizeOfTheActiveWindowResetsViewportAndProjection) {
     // gluPerspective(60, 1.333, 1, 3000): f = cot(30 degrees).
     EXPECT_NEAR(projection[5], 1.7320508f, 1e-4f);
     EXPECT_NEAR(projection[0], 1.7320508f / 1.333f, 1e-4f);
+}
+
+// A desktop window keeps its picture at the aspect it was made with, however the user sizes
+// it: the picture is the largest of that aspect in the window, centred, and it is what the
+// viewport and the render size follow. The resize comes from another client, as from the
+// window manager.
+TEST_F(GLWindowTest, AResizedDesktopWindowKeepsItsPictureAspect) {
+    const Window frame = orb::x11::FromHandle(window.GetHWND())->frame;
+    ASSERT_NE(frame, None);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    struct Case { int width, height; Box picture; };  // picture: left, top, width, height
+    const Case cases[] = {
+        {1000, 600, {100, 0, 800, 600}},   // wider: bars left and right
+        {400, 600, {0, 150, 400, 300}},    // taller: bars above and below
+        {1024, 768, {0, 0, 1024, 768}},    // the same aspect: no bars
+    };
+    for (const Case& c : cases) {
+        XResizeWindow(other, frame, static_cast<unsigned>(c.width), static_cast<unsigned>(c.height));
+        XSync(other, False);
+        Box picture{};
+        for (int i = 0; i < 100 && !(picture == c.picture); ++i) {
+            usleep(10 * 1000);
+            DispatchPending();
+            RECT rect;
+            ASSERT_TRUE(GetWindowRect(window.GetHWND(), &rect));
+            picture = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+        }
+        EXPECT_EQ(picture, c.picture) << c.width;
+        EXPECT_EQ(window.GetRenderWidth(), c.picture.w);
+        EXPECT_EQ(window.GetRenderHeight(), c.picture.h);
+        EXPECT_EQ(GetBox(GL_VIEWPORT), (Box{0, 0, c.picture.w, c.picture.h})) << c.width;
+    }
+    XCloseDisplay(other);
 }
 
 TEST_F(GLWindowTest, ResizeOfAnInactiveWindowChangesNothing) {

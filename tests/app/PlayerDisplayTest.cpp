@@ -1,0 +1,358 @@
+// The player on the desktop: full screen scaled where the screen does not offer the size, a
+// desktop window with -window that follows a resize, the screen's mode given back whatever
+// signal ends a full-screen run, and the X server going away during a run.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/PlayerRun.h"
+
+namespace {
+
+std::string TestName()
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+std::pair<int, int> ScreenSize()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return {0, 0};
+    }
+    const std::pair<int, int> size{DisplayWidth(display, DefaultScreen(display)),
+                                   DisplayHeight(display, DefaultScreen(display))};
+    XCloseDisplay(display);
+    return size;
+}
+
+// Whether the screen offers the size among its XRandR sizes.
+bool ScreenOffers(int width, int height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    int count = 0;
+    XRRScreenSize* sizes = XRRSizes(display, DefaultScreen(display), &count);
+    bool offered = false;
+    for (int i = 0; i < count; ++i) {
+        offered = offered || (sizes[i].width == width && sizes[i].height == height);
+    }
+    XCloseDisplay(display);
+    return offered;
+}
+
+// The screen size once it is back at the size, or what it is after a few seconds.
+std::pair<int, int> ScreenSizeSettlingAt(std::pair<int, int> expected)
+{
+    std::pair<int, int> size = ScreenSize();
+    for (int i = 0; i < 100 && size != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        size = ScreenSize();
+    }
+    return size;
+}
+
+std::string ReadLog(const CProductionFolder& folder)
+{
+    std::ifstream in(folder.Path() + "/log.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A script on the sample's classes with a bright sky, so that the picture shows against the
+// black bars around it.
+std::string BrightScript(float seconds, int width, int height)
+{
+    std::ostringstream script;
+    script << "A bright sky.\n"
+           << "#DemoSettings { #DemoStart = 0 #DemoLength = " << seconds << " #Window = (" << width << ", " << height
+           << ") }\n#Resources { }\n"
+           << "#Effect #Name = \"sky\" #Class = \"Background\" { #Begin = 0 #End = " << seconds << " #Layer = 0\n"
+           << "  #Var #Name = \"Top\" #Class = \"Color\" #Value = (0.8, 0.8, 0.8)\n"
+           << "  #Var #Name = \"Bottom\" #Class = \"Color\" #Value = (0.8, 0.8, 0.8) }\n";
+    return script.str();
+}
+
+// The top-level window with the title (the frame around the demo's picture).
+Window FindTopLevel(Display* display, const char* title)
+{
+    Window root = DefaultRootWindow(display), parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name != nullptr) {
+                found = std::string(name) == title ? children[i] : 0;
+                XFree(name);
+            }
+        }
+        XFree(children);
+    }
+    return found;
+}
+
+bool IsBlack(Display* display, int x, int y)
+{
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    const bool black = (XGetPixel(image, 0, 0) & 0xffffff) == 0;
+    XDestroyImage(image);
+    return black;
+}
+
+bool LogHas(const CProductionFolder& folder, const char* text)
+{
+    return ReadLog(folder).find(text) != std::string::npos;
+}
+
+void SendEscape(Display* display, Window window)
+{
+    XKeyEvent key{};
+    key.display = display;
+    key.window = window;
+    key.root = DefaultRootWindow(display);
+    key.keycode = XKeysymToKeycode(display, XStringToKeysym("Escape"));
+    key.same_screen = True;
+    key.type = KeyPress;
+    XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+    XFlush(display);
+}
+
+// What the screen showed while the demo ran. Points are read right of x = 400 and below
+// y = 300 where they can, where other suites' small test windows do not reach.
+struct Seen {
+    std::pair<int, int> screen;
+    bool barsBlack = false;
+    bool pictureLit = false;
+    bool done = false;
+};
+Seen g_seen;
+
+// A 1000 x 500 picture on a 1024 x 768 screen: 1024 x 512 at y = 128.
+bool LookAtTheScaledScreenThenEscape(const CProductionFolder& folder)
+{
+    if (!LogHas(folder, "\nFrame 20,")) {
+        return true;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    g_seen.screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    g_seen.barsBlack = IsBlack(display, 700, 60) && IsBlack(display, 700, 700);
+    g_seen.pictureLit = !IsBlack(display, 700, 400);
+    SendEscape(display, FindTopLevel(display, "Orbelune demo"));
+    XCloseDisplay(display);
+    g_seen.done = true;
+    return false;
+}
+
+} // namespace
+
+TEST(PlayerDisplay, AFullScreenSizeTheScreenDoesNotOfferIsScaledOntoIt)
+{
+    const std::pair<int, int> before = ScreenSize();
+    if (before != std::make_pair(1024, 768)) {
+        GTEST_SKIP() << "the test X server starts at 1024 x 768";
+    }
+    CProductionFolder folder(TestName());
+    folder.WriteScript(BrightScript(60.0f, 1000, 500));
+    g_seen = {};
+    const PlayerResult run = RunPlayer(folder, {"-log"}, {"ORBELUNE_UNATTENDED=1"}, 120, LookAtTheScaledScreenThenEscape);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.log.find("\n  Switching to fullscreen.\n  mode 1000x500 not offered: full screen at 1024x768, scaled"),
+              std::string::npos)
+        << run.log.substr(0, 4000);
+    ASSERT_TRUE(g_seen.done);
+    EXPECT_EQ(g_seen.screen, before);
+    EXPECT_TRUE(g_seen.barsBlack);
+    EXPECT_TRUE(g_seen.pictureLit);
+    EXPECT_EQ(ScreenSize(), before);
+}
+
+namespace {
+
+// -window at 800 x 600: the desktop window is sized by the user (here to 600 x 900, as a
+// window manager would), and the picture follows at 4:3, 600 x 450 at y = 225.
+bool ResizeTheWindowThenEscape(const CProductionFolder& folder)
+{
+    if (!LogHas(folder, "\nFrame 20,")) {
+        return true;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    const Window frame = FindTopLevel(display, "Orbelune demo");
+    if (frame == 0) {
+        XCloseDisplay(display);
+        return true;
+    }
+    g_seen.screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, frame, &attributes);
+    const bool windowAtScriptSize = attributes.width == 800 && attributes.height == 600;
+    XResizeWindow(display, frame, 600, 900);
+    XSync(display, False);
+    const int barBelow = std::min(g_seen.screen.second - 10, 700);
+    for (int i = 0; i < 100 && !(g_seen.barsBlack && g_seen.pictureLit); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        g_seen.barsBlack = IsBlack(display, 500, 100) && IsBlack(display, 500, barBelow);
+        g_seen.pictureLit = !IsBlack(display, 500, 400);
+    }
+    g_seen.barsBlack = g_seen.barsBlack && windowAtScriptSize;
+    SendEscape(display, frame);
+    XCloseDisplay(display);
+    g_seen.done = true;
+    return false;
+}
+
+} // namespace
+
+TEST(PlayerDisplay, WindowOptionPlaysInADesktopWindowThatFollowsAResize)
+{
+    const std::pair<int, int> before = ScreenSize();
+    CProductionFolder folder(TestName());
+    folder.WriteScript(BrightScript(60.0f, 800, 600));
+    g_seen = {};
+    const PlayerResult run = RunPlayer(folder, {"-log", "-window"}, {"ORBELUNE_UNATTENDED=1"}, 120, ResizeTheWindowThenEscape);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.log.find("\n    Width        : 800.\n    Height       : 600.\n    Fullscreen?  : No."),
+              std::string::npos);
+    EXPECT_EQ(run.log.find("Switching to fullscreen"), std::string::npos);
+    EXPECT_EQ(run.log.find("Hiding cursor"), std::string::npos);
+    ASSERT_TRUE(g_seen.done);
+    EXPECT_EQ(g_seen.screen, before);
+    EXPECT_TRUE(g_seen.barsBlack);
+    EXPECT_TRUE(g_seen.pictureLit);
+}
+
+namespace {
+
+// A moment of a full-screen run, told by what the log already holds.
+struct Moment {
+    const char* name;
+    const char* logText;
+};
+const Moment kMoments[] = {
+    {"loading", "\n  Creating fonts."},
+    {"first frames", "\nFrame 0,"},
+    {"mid-play", "\nFrame 300,"},
+};
+
+// Starts a full-screen run that switches the mode, waits for the moment, sends the signal;
+// the result once the player has ended.
+PlayerResult SignalAt(const CProductionFolder& folder, const Moment& moment, int signalNumber)
+{
+    const pid_t pid = SpawnPlayer(folder, {"-log"}, {"ORBELUNE_UNATTENDED=1"});
+    for (int i = 0; i < 2000 && pid > 0 && !LogHas(folder, moment.logText); ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            PlayerResult gone;
+            gone.errors = "the player ended before the moment";
+            return gone;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, signalNumber);
+    return CollectPlayer(folder, pid, 30);
+}
+
+} // namespace
+
+// Whatever signal ends a full-screen run, at whatever moment, the process ends and the
+// screen gets its mode back, SIGKILL included. Needs a server that switches to 800 x 600.
+TEST(PlayerDisplay, EverySignalAtEveryMomentEndsTheRunAndGivesTheModeBack)
+{
+    const std::pair<int, int> before = ScreenSize();
+    if (before == std::make_pair(800, 600) || !ScreenOffers(800, 600)) {
+        GTEST_SKIP() << "the test X server offers no switch to 800 x 600";
+    }
+    CProductionFolder folder(TestName());
+    folder.WriteScript(BrightScript(30.0f, 800, 600));
+    for (int round = 0; round < 2; ++round) {
+        for (const Moment& moment : kMoments) {
+            for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGKILL}) {
+                const PlayerResult run = SignalAt(folder, moment, signalNumber);
+                // Ended by the signal (a sanitizer's handler ends a crash with an exit code).
+                EXPECT_TRUE(run.signal == signalNumber || run.exitCode > 1)
+                    << strsignal(signalNumber) << " " << moment.name << ": " << run.errors;
+                EXPECT_EQ(ScreenSizeSettlingAt(before), before) << strsignal(signalNumber) << " " << moment.name;
+            }
+        }
+    }
+}
+
+// A signal that was ignored when the player started (SIGHUP under nohup) stays ignored: the
+// run goes on to its end and gives the mode back itself.
+TEST(PlayerDisplay, AnInheritedIgnoredSignalIsLeftIgnored)
+{
+    const std::pair<int, int> before = ScreenSize();
+    if (before == std::make_pair(800, 600) || !ScreenOffers(800, 600)) {
+        GTEST_SKIP() << "the test X server offers no switch to 800 x 600";
+    }
+    CProductionFolder folder(TestName());
+    folder.WriteScript(BrightScript(3.0f, 800, 600));
+    sigset_t ignored;
+    sigemptyset(&ignored);
+    sigaddset(&ignored, SIGHUP);
+    const pid_t pid = SpawnPlayer(folder, {"-log"}, {"ORBELUNE_UNATTENDED=1"}, &ignored);
+    for (int i = 0; i < 2000 && !LogHas(folder, "\nFrame 10,"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(ScreenSize(), std::make_pair(800, 600));
+    kill(pid, SIGHUP);
+    const PlayerResult run = CollectPlayer(folder, pid, 60);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.log.find("\n  Exiting fullscreen mode."), std::string::npos);
+    EXPECT_EQ(ScreenSize(), before);
+}
+
+// The X server goes away mid-run: a log line, the log closed, exit code 0 (a run that did
+// not complete). The server is one of the test's own.
+TEST(PlayerDisplay, TheXServerGoingAwayEndsTheRunWithALogLineAndExitCodeZero)
+{
+    const std::string display = ":" + std::to_string(600 + getpid() % 300);
+    const pid_t server = fork();
+    if (server == 0) {
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Display* probe = nullptr;
+    for (int i = 0; i < 100 && probe == nullptr; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        probe = XOpenDisplay(display.c_str());
+    }
+    if (probe == nullptr) {
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+        GTEST_SKIP() << "no Xvfb could be started on " << display;
+    }
+    XCloseDisplay(probe);
+    CProductionFolder folder(TestName());
+    folder.WriteScript(BrightScript(60.0f, 640, 480));
+    const pid_t pid = SpawnPlayer(folder, {"-log", "-window"}, {"ORBELUNE_UNATTENDED=1", "DISPLAY=" + display});
+    for (int i = 0; i < 4000 && !LogHas(folder, "\nFrame 20,"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    const PlayerResult run = CollectPlayer(folder, pid, 30);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.log.find("\nERROR - The connection to the X display was lost: the demo ends."), std::string::npos)
+        << run.log.substr(run.log.size() > 500 ? run.log.size() - 500 : 0);
+    // Nothing follows the line: the log was closed with it.
+    EXPECT_EQ(run.log.size() - run.log.rfind("the demo ends."), std::string("the demo ends.").size());
+}
