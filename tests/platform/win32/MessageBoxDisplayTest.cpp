@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Window.h"
 
 namespace {
 
@@ -76,4 +77,67 @@ TEST(MessageBoxDisplay, StartingGtkLeavesTheNumberLocaleAlone)
     ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(seen.found);
     EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
+}
+
+namespace {
+
+struct Placement {
+    bool found = false;
+    int centreX = 0, centreY = 0;
+};
+
+// Reads where the box is on the screen once it shows, then answers it.
+gboolean ReadThePlaceAndAnswer(gpointer data)
+{
+    auto* placement = static_cast<Placement*>(data);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+        if (!GTK_IS_MESSAGE_DIALOG(item->data) || !gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
+            continue;
+        }
+        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(item->data));
+        int x = 0, y = 0;
+        gdk_window_get_origin(window, &x, &y);
+        placement->centreX = x + gdk_window_get_width(window) / 2;
+        placement->centreY = y + gdk_window_get_height(window) / 2;
+        placement->found = true;
+        gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_OK);
+    }
+    g_list_free(windows);
+    return placement->found ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+// A box without an owner, raised while a window of ours is up (the demo's), is centred on
+// that window, not on the screen as GTK first saw it.
+TEST(MessageBoxDisplay, ABoxIsCentredOnTheActiveWindow)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs the test X server";
+    unsetenv("ORBELUNE_UNATTENDED");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "MessageBoxOwner";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND window = CreateWindowExA(0, "MessageBoxOwner", "demo", WS_POPUP, 520, 330, 400, 300, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), window);
+    Placement placement;
+    g_timeout_add(50, ReadThePlaceAndAnswer, &placement);
+    ::testing::internal::CaptureStderr();
+    MessageBoxA(nullptr, "centred", "Error!", MB_OK | MB_ICONERROR | MB_TOPMOST);
+    ::testing::internal::GetCapturedStderr();
+    DestroyWindow(window);
+    UnregisterClassA("MessageBoxOwner", nullptr);
+    ASSERT_TRUE(placement.found);
+    EXPECT_NEAR(placement.centreX, 720, 3);
+    EXPECT_NEAR(placement.centreY, 480, 3);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/win32/Window.h"
 #include "platform/win32/x11/GtkSession.h"
 
 namespace {
@@ -23,9 +24,25 @@ GtkMessageType MessageTypeOf(UINT uType)
     }
 }
 
+// Centred on the owner or, without one, on the active window (the demo's): after a mode
+// switch, the screen that GTK knew when it started is no longer the screen there is.
+void PlaceOverWindow(GtkWindow* dialog, HWND hWnd)
+{
+    HWND window = hWnd != nullptr ? hWnd : GetActiveWindow();
+    RECT rect;
+    if (window == nullptr || !GetWindowRect(window, &rect)) {
+        gtk_window_set_position(dialog, GTK_WIN_POS_CENTER);
+        return;
+    }
+    GtkRequisition size{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(dialog), nullptr, &size);
+    gtk_window_set_position(dialog, GTK_WIN_POS_NONE);
+    gtk_window_move(dialog, (rect.left + rect.right - size.width) / 2, (rect.top + rect.bottom - size.height) / 2);
+}
+
 } // namespace
 
-int MessageBoxA(HWND /*hWnd*/, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
     const char* text = lpText != nullptr ? lpText : "";
     const char* caption = lpCaption != nullptr ? lpCaption : "Error";
@@ -38,7 +55,7 @@ int MessageBoxA(HWND /*hWnd*/, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageTypeOf(uType), GTK_BUTTONS_OK,
                                                "%s", text);
     gtk_window_set_title(GTK_WINDOW(dialog), caption);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    PlaceOverWindow(GTK_WINDOW(dialog), hWnd);
     if ((uType & MB_TOPMOST) != 0) {
         gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     }
