@@ -61,7 +61,7 @@ void CRarCrypt::SetKey(int nUnpackVersion, const char* szPassword, size_t nPassw
         SetKey13(password, nPasswordLength);
 }
 
-void CRarCrypt::Decrypt(uint8_t* pData, size_t nSize)
+void CRarCrypt::Apply(uint8_t* pData, size_t nSize, bool bEncrypt)
 {
     switch (m_eKind) {
     case Kind::None:
@@ -70,7 +70,7 @@ void CRarCrypt::Decrypt(uint8_t* pData, size_t nSize)
         for (size_t i = 0; i < nSize; ++i) {
             m_key13[1] = uint8_t(m_key13[1] + m_key13[2]);
             m_key13[0] = uint8_t(m_key13[0] + m_key13[1]);
-            pData[i] = uint8_t(pData[i] - m_key13[0]);
+            pData[i] = uint8_t(bEncrypt ? pData[i] + m_key13[0] : pData[i] - m_key13[0]);
         }
         break;
     case Kind::Stream15: {
@@ -91,8 +91,12 @@ void CRarCrypt::Decrypt(uint8_t* pData, size_t nSize)
         break;
     }
     case Kind::Block20:
-        for (size_t i = 0; i + 16 <= nSize; i += 16)
-            DecryptBlock20(pData + i);
+        for (size_t i = 0; i + 16 <= nSize; i += 16) {
+            if (bEncrypt)
+                EncryptBlock20(pData + i);
+            else
+                DecryptBlock20(pData + i);
+        }
         break;
     }
 }
