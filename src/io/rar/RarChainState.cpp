@@ -45,9 +45,15 @@ std::unique_ptr<char[]> CRarChainState::Unpacked(CRarArchive& archive, int index
     if (member.state == EMember::Failed)
         return nullptr;
     if (member.state == EMember::Kept) {
-        // Handed over: a second request for the member unpacks it again.
+        // Checked when handed over, so that a member never asked for costs no check. Handed
+        // over, it is no longer kept: a second request unpacks it again.
+        std::unique_ptr<char[]> block = std::move(member.bytes);
+        if (!MatchesCrc(block.get(), header)) {
+            member.state = EMember::Failed;
+            return nullptr;
+        }
         member.state = EMember::Unknown;
-        return std::move(member.bytes);
+        return block;
     }
     if (!m_unpacker) {
         m_unpacker.reset(new (std::nothrow) CRarUnpacker);
@@ -115,9 +121,8 @@ bool CRarChainState::ReachChainPlace(CRarArchive& archive, int index, const CRar
         if (!UnpackThrough(archive, i, reinterpret_cast<uint8_t*>(kept.get()), password))
             return false;
         if (kept) {
-            member.state = MatchesCrc(kept.get(), header) ? EMember::Kept : EMember::Failed;
-            if (member.state == EMember::Kept)
-                member.bytes = std::move(kept);
+            member.state = EMember::Kept;
+            member.bytes = std::move(kept);
         }
     }
     return true;

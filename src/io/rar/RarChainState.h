@@ -4,7 +4,7 @@
 // A member is unpacked after the compressed members before it in its chain, in archive order.
 // The state remembers the last member unpacked, so a later member of the same chain goes on
 // from there instead of starting the chain again. When it keeps what it unpacks, the members
-// unpacked on the way (not asked for yet) are kept, CRC checked, until they are asked for:
+// unpacked on the way (not asked for yet) are kept until they are asked for, and CRC checked then:
 // loading all members of a solid archive, in any order, then unpacks each of them once.
 // Kept bytes never exceed the declared unpacked sizes of the chain's members.
 #pragma once
