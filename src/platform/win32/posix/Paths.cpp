@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -162,4 +163,9 @@ size_t ReadTextMode(void* pDestination, size_t size, size_t count, FILE* pFile)
         }
     }
     return produced / size;
+}
+
+BOOL SetCurrentDirectoryA(const char* szPath)
+{
+    return szPath != nullptr && chdir(szPath) == 0 ? TRUE : FALSE;
 }
