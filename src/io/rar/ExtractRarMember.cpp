@@ -63,7 +63,7 @@ RarMemberBytes ExtractOnce(CRarArchive& archive, const std::string& key, const C
 // A solid archive's member through the kept state, which is let go once nothing in it can
 // serve a later request, after damage, or when another archive (or a changed file) is asked.
 RarMemberBytes ExtractFromSolid(CRarArchive& archive, const std::string& path, const std::string& key,
-                                         const CRarPasswordCopy& password)
+                                const CRarPasswordCopy& password)
 {
     std::unique_ptr<KeptArchive>& kept = Kept();
     if (kept && (kept->path != path || !(kept->identity == archive.Identity())))
