@@ -71,9 +71,15 @@ bool CSoundSystem::Init(HWND hWnd)
         BASS_Free();
         m_bInitialised = false;
     }
+    // Without a device that opens, the demo plays on silently (the "no sound" device keeps
+    // the sounds going at the device's pace); only a failure of that one stops it.
     if (BASS_Init(-1, 44100, 0, hWnd) != TRUE) {
-        ShowError("CSoundSystem::Init(): BASS_Init() failed.");
-        return false;
+        const int nError = BASS_ErrorGetCode();
+        if ((nError != BASS_ERROR_DRIVER && nError != BASS_ERROR_DEVICE) || BASS_Init(0, 44100, 0, hWnd) != TRUE) {
+            ShowError("CSoundSystem::Init(): BASS_Init() failed.");
+            return false;
+        }
+        CLogger::Instance().Write("\nWARNING - CSoundSystem::Init(): no audio device could be opened, playing without sound.");
     }
     // A device that will not start stays open but unused, as it was opened.
     if (BASS_Start() != TRUE) {

@@ -236,3 +236,19 @@ TEST(Player, WithoutTheShadowExtensionTheDemoStillRuns)
     EXPECT_EQ(run.exitCode, 1) << run.errors;
     EXPECT_EQ(CountOf(run.errors, "Error!: "), 0) << run.errors;
 }
+
+TEST(Player, WithoutAnAudioDeviceTheDemoPlaysSilentlyOnTheTimer)
+{
+    CProductionFolder folder(TestName());
+    std::ifstream module(std::string(ORB_SAMPLE_DIR) + "/sample.mod", std::ios::binary);
+    folder.Write("sample.mod", std::string((std::istreambuf_iterator<char>(module)), std::istreambuf_iterator<char>()));
+    std::string script = ShortScript(1.0f, 640, 480);
+    script.replace(script.find("#DemoLength"), 0, "#MusicFile = \"sample.mod\" ");
+    folder.WriteScript(script);
+    const PlayerResult run = RunPlayer(folder, {"-log"}, {"SDL_AUDIODRIVER=nonexistent"}, 120);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_EQ(CountOf(run.errors, "Error!: "), 0) << run.errors;
+    EXPECT_EQ(CountOf(run.log, "\nWARNING - CSoundSystem::Init(): no audio device could be opened, playing without sound."), 1)
+        << run.log;
+    EXPECT_NE(run.log.find("\nFrame 10, time "), std::string::npos);
+}
