@@ -2,8 +2,8 @@
 //
 // The script's three top-level blocks ("#DemoSettings", the optional "#Hidden Layers" and
 // "#Resources") are each found by their first occurrence in the whole text; "#Effect"
-// entries count only after the "#Resources" block. Every failure shows one message (a
-// missing "#AdditionalPath" none) and leaves the demo without resources and effects.
+// entries count only after the "#Resources" block. Every failure shows one message and
+// leaves the demo without resources and effects.
 #include "demo/DemoScriptLoader.h"
 
 #include <algorithm>
@@ -247,6 +247,7 @@ bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
     if (pResource->NeedsAdditionalPath()) {
         std::string strPath;
         if (!ReadEntryString(m_blockParser, nKeyOffset, kResourceKey, "#AdditionalPath", &strPath)) {
+            ShowError("Parse error on resource %s. Field #AdditionalPath missing", strName.c_str());
             CPluginManager::Instance().DeletePlugin(pResource);
             return false;
         }

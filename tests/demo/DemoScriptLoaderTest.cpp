@@ -228,9 +228,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, DemoScriptFailure, testing::Values(
     FailureCase{"unknown resource class", kSettings +
                 "#Resources {\n" + kResource + "#Resource #Name = \"x\" #Class = \"Nope\" #File = \"x\"\n}",
                 {"Error instancing plugin.\nType=\"Resource\" Class=\"Nope\"", "Parse error on resource 2. Unknown class (Nope)"}},
-    FailureCase{"missing additional path fails silently", kSettings +
+    FailureCase{"missing additional path names the resource and the key", kSettings +
                 "#Resources {\n" + kResource + "#Resource #Name = \"f\" #Class = \"PathResource\" #File = \"f\"\n}",
-                {}},
+                {"Parse error on resource f. Field #AdditionalPath missing"}},
     FailureCase{"two resources on one line", kSettings +
                 "#Resources {\n#Resource #Name = \"a\" #Class = \"TraceResource\" #File = \"a\" "
                 "#Resource #Name = \"b\" #Class = \"TraceResource\" #File = \"b\"\n}",
