@@ -166,6 +166,11 @@ bool CDemoScriptLoader::ReadSettings()
     const int nMode = CScriptParser::SEARCH_WHOLE_TEXT;
     m_blockParser.ReadFloat("#DemoStart", kSeparator, &m_demo.m_fDemoStart, nMode);
     m_blockParser.ReadFloat("#DemoLength", kSeparator, &m_demo.m_fDemoLength, nMode);
+    // The main loop runs while the demo time is within the length: such a length plays nothing.
+    if (std::isnan(m_demo.m_fDemoLength) || m_demo.m_fDemoLength < 0.0f) {
+        CLogger::Instance().Write("\nWARNING - CDemo::LoadScript(): #DemoLength %f is no length of time: nothing will play.",
+                                  static_cast<double>(m_demo.m_fDemoLength));
+    }
     m_blockParser.ReadString("#MusicFile", kSeparator, &m_demo.m_strMusicFile, nMode);
     m_blockParser.ReadVector2("#Window", kSeparator, afWindow, nMode);
     m_blockParser.ReadFloat("#Aspect", kSeparator, &fAspect, nMode);

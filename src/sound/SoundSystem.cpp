@@ -120,7 +120,7 @@ CSoundModule* CSoundSystem::LoadSound(CInput* pInput, const std::string& strExte
     if (pData == nullptr)
         return nullptr;
     if (nLength <= 0 || pInput->ReadRawData(nLength, 1, pData) == 0) {
-        ShowError("ERROR - CSoundSystem::LoadSound():\npInput->ReadRawData() failed");
+        ShowError("CSoundSystem::LoadSound(): pInput->ReadRawData() failed");
         delete[] pData;
         return nullptr;
     }
@@ -130,7 +130,7 @@ CSoundModule* CSoundSystem::LoadSound(CInput* pInput, const std::string& strExte
     case ESoundKind::Music: {
         const HMUSIC hMusic = BASS_MusicLoad(TRUE, pData, 0, static_cast<DWORD>(nLength), 0);
         if (hMusic == 0) {
-            ShowError("ERROR - CSoundSystem::LoadSound():\nBASS_MusicLoad() failed");
+            ShowError("CSoundSystem::LoadSound(): BASS_MusicLoad() failed");
             delete[] pData;
             return nullptr;
         }
@@ -145,7 +145,7 @@ CSoundModule* CSoundSystem::LoadSound(CInput* pInput, const std::string& strExte
     case ESoundKind::Stream: {
         const HSTREAM hStream = BASS_StreamCreateFile(TRUE, pData, 0, static_cast<DWORD>(nLength), BASS_MP3_SETPOS);
         if (hStream == 0) {
-            ShowError("ERROR - CSoundSystem::LoadSound():\nBASS_StreamCreateFile() failed");
+            ShowError("CSoundSystem::LoadSound(): BASS_StreamCreateFile() failed");
             delete[] pData;
             return nullptr;
         }
@@ -159,7 +159,7 @@ CSoundModule* CSoundSystem::LoadSound(CInput* pInput, const std::string& strExte
     }
     case ESoundKind::Unknown:
         delete[] pData;
-        ShowError("ERROR - CSoundSystem::LoadSound():\nUnknown format (%s)", strExtension.c_str());
+        ShowError("CSoundSystem::LoadSound(): Unknown format (%s)", strExtension.c_str());
         return nullptr;
     }
 

@@ -65,7 +65,8 @@ protected:
     char m_log[8192];
 };
 
-const char* const kLoadPrefix = "\nERROR - ERROR - CSoundSystem::LoadSound():\n";
+// One line each: the prefix that ShowError writes, once.
+const char* const kLoadPrefix = "\nERROR - CSoundSystem::LoadSound(): ";
 
 TEST_F(SoundSystem, LoadSoundBeforeInitGivesNullAndNoMessage)
 {
