@@ -38,7 +38,7 @@ bool ReadAt(const std::string& path, ZPOS64_T nOffset, char* pOut, size_t nSize)
 bool SizesAreTrustworthy(const unz_file_info& info)
 {
     return info.compression_method == kMethodDeflate && (info.flag & (kFlagEncrypted | kFlagDataDescriptor)) == 0 &&
-           info.compressed_size > 0 && info.compressed_size <= static_cast<uLong>(INT_MAX);
+           info.compressed_size > 0 && info.compressed_size <= kMaxArchiveMemberBytes;
 }
 
 // Inflates the member the caller opened (nothing of it read yet) into pOut, which holds
@@ -97,9 +97,9 @@ bool CInputZip::Open(const std::string& archivePath, const std::string& memberNa
         return false;
     }
 
-    // The declared size comes from the archive: a size the stream cannot address, or a block
-    // that cannot be had, is the out-of-memory case, never an exception.
-    char* buffer = info.uncompressed_size <= static_cast<uLong>(INT_MAX)
+    // The declared size comes from the archive: a size above what a member may hold, or a
+    // block that cannot be had, is the out-of-memory case, never an exception.
+    char* buffer = info.uncompressed_size <= kMaxArchiveMemberBytes
                        ? new (std::nothrow) char[info.uncompressed_size]
                        : nullptr;
     if (buffer == nullptr) {
