@@ -101,7 +101,7 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win)
     Device& state = TheDevice();
     if (state.pMixer)
         return Done(BASS_ERROR_ALREADY);
-    if (device == 0 || device < -1)
+    if (device < -1)
         return Done(BASS_ERROR_DEVICE);
     if (freq == 0 || freq > 192000)
         return Done(BASS_ERROR_ILLPARAM);

@@ -17,6 +17,12 @@ namespace audio {
 
 namespace {
 
+// Sample rates a stream may have. A header can claim any rate: half a gigahertz keeps the
+// resampler building its filter for minutes, and a rate of a few hertz turns a small file into
+// hours of output. Real recordings lie between these.
+constexpr int kMinInputRate = 1000;
+constexpr int kMaxInputRate = 768000;
+
 // The containers the library opens as streams; FFmpeg would also take video files, images
 // and guesses of raw formats.
 bool IsStreamContainer(const char* szNames)
@@ -226,7 +232,7 @@ private:
             return false;
         swr_free(&m_pResampler);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        const bool made = input.nb_channels > 0 && nRate > 0 && nFormat >= 0 &&
+        const bool made = input.nb_channels > 0 && nRate >= kMinInputRate && nRate <= kMaxInputRate && nFormat >= 0 &&
                           swr_alloc_set_opts2(&m_pResampler, &stereo, AV_SAMPLE_FMT_FLT, m_nRate, &input,
                                               static_cast<AVSampleFormat>(nFormat), nRate, 0, nullptr) >= 0 &&
                           swr_init(m_pResampler) >= 0;

@@ -252,4 +252,26 @@ TEST(Device, InitTwiceSaysAlreadyAndNoDriverFailsCleanly)
     EXPECT_TRUE(BASS_Free());
 }
 
+// Device 0, "no sound", opens whatever driver the environment names: a stream plays through
+// at the device's pace, heard nowhere.
+TEST(Device, NoSoundDevicePlaysSilentlyWhereNoDriverOpens)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ASSERT_TRUE(BASS_Init(0, kRate, 0, nullptr)) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_Start());
+    Bytes wav = soundfiles::EncodedSine("wav", 0.3, 440);
+    const HSTREAM stream = BASS_StreamCreateFile(TRUE, wav.data(), 0, static_cast<DWORD>(wav.size()), 0);
+    ASSERT_NE(0u, stream) << BASS_ErrorGetCode();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
+    const auto deadline = started + std::chrono::seconds(10);
+    while (BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(BASS_ACTIVE_STOPPED, BASS_ChannelIsActive(stream));
+    EXPECT_EQ(BASS_StreamGetLength(stream), BASS_ChannelGetPosition(stream));
+    // Not mixed as fast as the processor goes: a device takes the time the sound lasts.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+    EXPECT_TRUE(BASS_Free());
+}
+
 } // namespace
