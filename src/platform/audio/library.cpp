@@ -379,3 +379,16 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length)
     audio::MagnitudeSpectrum(recent, samples, static_cast<float*>(buffer));
     return Result(BASS_OK, static_cast<DWORD>(samples * kBytesPerFrame));
 }
+
+BOOL BASS_ChannelGetHeardSeconds(DWORD handle, QWORD nanoseconds, double* seconds)
+{
+    return OnChannel([&](Mixer& mixer) -> int {
+        if (!seconds || nanoseconds > static_cast<QWORD>(INT64_MAX))
+            return BASS_ERROR_ILLPARAM;
+        double frame = 0.0;
+        const int got = mixer.GetHeardPosition(handle, static_cast<int64_t>(nanoseconds), &frame);
+        if (got == BASS_OK)
+            *seconds = frame / mixer.GetRate();
+        return got;
+    });
+}
