@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,23 +86,12 @@ pid_t SpawnPlayer(const CProductionFolder& folder, const std::vector<std::string
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"};
-    // A variable given here replaces the inherited one: the first of a name is the one read.
-    auto given = [&environment](const char* entry) {
-        for (const std::string& e : environment) {
-            const size_t name = e.find('=');
-            if (name != std::string::npos && std::strncmp(entry, e.c_str(), name + 1) == 0) {
-                return true;
-            }
-        }
-        return false;
-    };
+    // The first entry of a name is the one the child sees: the caller's words go first.
+    std::vector<std::string> env = environment;
+    env.insert(env.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"});
     for (char** e = environ; *e != nullptr; ++e) {
-        if (!given(*e)) {
-            env.emplace_back(*e);
-        }
+        env.emplace_back(*e);
     }
-    env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (std::string& e : env) {
         envp.push_back(e.data());
