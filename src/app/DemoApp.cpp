@@ -16,6 +16,7 @@
 #include "script/Effect.h"
 #include "texture/ShadowMapping.h"
 #include "texture/Texture2D.h"
+#include "texture/TextureLimits.h"
 #include "texture/TextureRegistry.h"
 
 namespace {
@@ -42,6 +43,11 @@ bool CDemoApp::OnInit()
     if (const char* problem = FindDriverProblem(hasDescriptor ? &descriptor : nullptr, extensions)) {
         ShowError("%s", problem);
         return false;
+    }
+
+    if (extensions.GL_EXT_texture_filter_anisotropic && UtilGL::Texturing::AnisotropyStallsTheRenderer()) {
+        CLogger::Instance().Write("\nWARNING - Anisotropic filtering is off on the software renderer %s: it stalls there.",
+                                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     }
 
     AppSettings& settings = GetAppSettings();

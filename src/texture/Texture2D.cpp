@@ -6,7 +6,6 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -35,26 +34,10 @@ void ApplyWrap(bool bRepeat)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
 }
 
-// Mesa's software renderer (llvmpipe, seen on 22.3) spends up to seconds per frame in its
-// anisotropic probe loop where a textured triangle is seen nearly edge-on, so that a demo
-// with 4 samples per pixel stalls; its textures go without anisotropy.
-bool AnisotropyStallsTheRenderer()
-{
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (renderer == nullptr || std::strstr(renderer, "llvmpipe") == nullptr)
-        return false;
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        CLogger::Instance().Write("\nWARNING - Anisotropic filtering is off on the software renderer %s: it stalls there.",
-                                  renderer);
-    }
-    return true;
-}
-
 void ApplyAnisotropy(const TextureLoadSettings& settings)
 {
-    if (!settings.anisotropic || !GLExtensionTable().GL_EXT_texture_filter_anisotropic || AnisotropyStallsTheRenderer())
+    const bool offered = GLExtensionTable().GL_EXT_texture_filter_anisotropic && !AnisotropyStallsTheRenderer();
+    if (!settings.anisotropic || !offered)
         return;
     GLfloat fMaximum = 1.0f;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &fMaximum);

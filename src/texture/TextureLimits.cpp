@@ -1,7 +1,10 @@
-// TextureLimits.cpp: device texture size limit and the optional cap below it.
+// TextureLimits.cpp: device texture size limit, the optional cap below it, the renderer
+// that cannot take anisotropy.
 #include "texture/TextureLimits.h"
 
 #include <GL/gl.h>
+
+#include <cstring>
 
 namespace UtilGL::Texturing {
 
@@ -21,6 +24,12 @@ int GetMaxTextureSize()
     if (g_nSizeCap > 0 && g_nSizeCap < nDeviceLimit)
         return g_nSizeCap;
     return nDeviceLimit;
+}
+
+bool AnisotropyStallsTheRenderer()
+{
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr;
 }
 
 }  // namespace UtilGL::Texturing

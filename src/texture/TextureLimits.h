@@ -1,4 +1,5 @@
-// TextureLimits.h: the largest texture side the loaders create.
+// TextureLimits.h: the largest texture side the loaders create, and whether the renderer can
+// take anisotropic filtering.
 //
 // That is the device's GL_MAX_TEXTURE_SIZE, lowered by the size cap when one is set. The cap
 // lets a run (or a test) behave like a device with smaller textures; 0 means no cap.
@@ -8,5 +9,10 @@ namespace UtilGL::Texturing {
 
 void SetTextureSizeCap(int nMaxSize);
 int GetMaxTextureSize();
+
+// Mesa's software renderer (llvmpipe, seen on 22.3) spends up to seconds per frame in its
+// anisotropic probe loop where a textured triangle is seen nearly edge-on, so that a demo
+// with 4 samples per pixel stalls: there textures go without anisotropy. The player logs it.
+bool AnisotropyStallsTheRenderer();
 
 }  // namespace UtilGL::Texturing

@@ -65,6 +65,17 @@ std::pair<int, int> ScreenSizeSettlingAt(std::pair<int, int> expected)
     return size;
 }
 
+// A production folder with the sample's soundtrack beside the script.
+struct CMusicFolder : CProductionFolder {
+    explicit CMusicFolder(const std::string& name) : CProductionFolder(name)
+    {
+        std::ifstream in(std::string(ORB_SAMPLE_DIR) + "/sample.mod", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        Write("sample.mod", bytes.str());
+    }
+};
+
 std::string ReadLog(const CProductionFolder& folder)
 {
     std::ifstream in(folder.Path() + "/log.txt", std::ios::binary);
@@ -74,13 +85,13 @@ std::string ReadLog(const CProductionFolder& folder)
 }
 
 // A script on the sample's classes with a bright sky, so that the picture shows against the
-// black bars around it.
+// black bars around it, and the sample's music, so that the audio library runs too.
 std::string BrightScript(float seconds, int width, int height)
 {
     std::ostringstream script;
     script << "A bright sky.\n"
            << "#DemoSettings { #DemoStart = 0 #DemoLength = " << seconds << " #Window = (" << width << ", " << height
-           << ") }\n#Resources { }\n"
+           << ") #MusicFile = \"sample.mod\" }\n#Resources { }\n"
            << "#Effect #Name = \"sky\" #Class = \"Background\" { #Begin = 0 #End = " << seconds << " #Layer = 0\n"
            << "  #Var #Name = \"Top\" #Class = \"Color\" #Value = (0.8, 0.8, 0.8)\n"
            << "  #Var #Name = \"Bottom\" #Class = \"Color\" #Value = (0.8, 0.8, 0.8) }\n";
@@ -170,7 +181,7 @@ TEST(PlayerDisplay, AFullScreenSizeTheScreenDoesNotOfferIsScaledOntoIt)
     if (before != std::make_pair(1024, 768)) {
         GTEST_SKIP() << "the test X server starts at 1024 x 768";
     }
-    CProductionFolder folder(TestName());
+    CMusicFolder folder(TestName());
     folder.WriteScript(BrightScript(60.0f, 1000, 500));
     g_seen = {};
     const PlayerResult run = RunPlayer(folder, {"-log"}, {"ORBELUNE_UNATTENDED=1"}, 120, LookAtTheScaledScreenThenEscape);
@@ -224,7 +235,7 @@ bool ResizeTheWindowThenEscape(const CProductionFolder& folder)
 TEST(PlayerDisplay, WindowOptionPlaysInADesktopWindowThatFollowsAResize)
 {
     const std::pair<int, int> before = ScreenSize();
-    CProductionFolder folder(TestName());
+    CMusicFolder folder(TestName());
     folder.WriteScript(BrightScript(60.0f, 800, 600));
     g_seen = {};
     const PlayerResult run = RunPlayer(folder, {"-log", "-window"}, {"ORBELUNE_UNATTENDED=1"}, 120, ResizeTheWindowThenEscape);
@@ -279,7 +290,7 @@ TEST(PlayerDisplay, EverySignalAtEveryMomentEndsTheRunAndGivesTheModeBack)
     if (before == std::make_pair(800, 600) || !ScreenOffers(800, 600)) {
         GTEST_SKIP() << "the test X server offers no switch to 800 x 600";
     }
-    CProductionFolder folder(TestName());
+    CMusicFolder folder(TestName());
     folder.WriteScript(BrightScript(30.0f, 800, 600));
     for (int round = 0; round < 2; ++round) {
         for (const Moment& moment : kMoments) {
@@ -302,7 +313,7 @@ TEST(PlayerDisplay, AnInheritedIgnoredSignalIsLeftIgnored)
     if (before == std::make_pair(800, 600) || !ScreenOffers(800, 600)) {
         GTEST_SKIP() << "the test X server offers no switch to 800 x 600";
     }
-    CProductionFolder folder(TestName());
+    CMusicFolder folder(TestName());
     folder.WriteScript(BrightScript(3.0f, 800, 600));
     sigset_t ignored;
     sigemptyset(&ignored);
@@ -341,7 +352,7 @@ TEST(PlayerDisplay, TheXServerGoingAwayEndsTheRunWithALogLineAndExitCodeZero)
         GTEST_SKIP() << "no Xvfb could be started on " << display;
     }
     XCloseDisplay(probe);
-    CProductionFolder folder(TestName());
+    CMusicFolder folder(TestName());
     folder.WriteScript(BrightScript(60.0f, 640, 480));
     const pid_t pid = SpawnPlayer(folder, {"-log", "-window"}, {"ORBELUNE_UNATTENDED=1", "DISPLAY=" + display});
     for (int i = 0; i < 4000 && !LogHas(folder, "\nFrame 20,"); ++i) {

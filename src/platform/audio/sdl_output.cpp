@@ -11,6 +11,9 @@ namespace audio {
 // pulls from the mixer at the device's pace and drops what it gets, so sounds play silently.
 bool SdlOutput::InitDriver(int nDevice)
 {
+    // SDL's audio brings its event subsystem, which would take SIGINT and SIGTERM for a quit
+    // event nobody reads: the player would play on. The signals keep their own meaning.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     m_bNoSound = nDevice == 0;
     return m_bNoSound ? SDL_AudioInit("dummy") == 0 : SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
