@@ -23,7 +23,7 @@ bool EndsWithNoCase(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() &&
            std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                      [](char e, char t) { return std::tolower(static_cast<unsigned char>(t)) == e; });
 }
 
 } // namespace
