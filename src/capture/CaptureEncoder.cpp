@@ -5,6 +5,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -60,6 +61,8 @@ bool CCaptureEncoder::Open(const CaptureFormat& format, const std::string& strPa
                            int nFps, int nSampleRate, std::string* pError)
 {
     Release();
+    // The encoders' statistics would break into the progress line; errors still show.
+    av_log_set_level(AV_LOG_ERROR);
     m_nWidth = nWidth;
     m_nHeight = nHeight;
     if (format.szAudioMuxer != nullptr) {
