@@ -40,6 +40,10 @@ if [ -d "$seeds" ]; then
     case "$seed" in *.md) continue ;; esac
     out="$corpus/seed-$(basename "$seed")"
     [ -f "$out" ] || { printf "$prefix"; cat "$seed"; } >"$out"
+    # The rar target's control bit 2 encrypts the members: each seed once that way too.
+    if [ "$target" = rar ] && [ ! -f "$corpus/seed-encrypted-$(basename "$seed")" ]; then
+      { printf '\4'; cat "$seed"; } >"$corpus/seed-encrypted-$(basename "$seed")"
+    fi
   done
 fi
 

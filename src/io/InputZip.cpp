@@ -3,7 +3,6 @@
 
 #include <unzip.h>
 
-#include <climits>
 #include <new>
 
 #include "log/Logger.h"
@@ -48,9 +47,9 @@ bool CInputZip::Open(const std::string& archivePath, const std::string& memberNa
         return false;
     }
 
-    // The declared size comes from the archive: a size the stream cannot address, or a block
-    // that cannot be had, is the out-of-memory case, never an exception.
-    char* buffer = info.uncompressed_size <= static_cast<uLong>(INT_MAX)
+    // The declared size comes from the archive: a size above what a member may hold, or a
+    // block that cannot be had, is the out-of-memory case, never an exception.
+    char* buffer = info.uncompressed_size <= kMaxArchiveMemberBytes
                        ? new (std::nothrow) char[info.uncompressed_size]
                        : nullptr;
     if (buffer == nullptr) {

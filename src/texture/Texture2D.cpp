@@ -86,6 +86,26 @@ public:
     DefaultPixelStore& operator=(const DefaultPixelStore&) = delete;
 };
 
+bool IsPowerOfTwo(int n)
+{
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// GLU rescales a size that is not a power of two before it builds the levels, and that
+// rescaling reads a few bytes past the last row. The decoder's buffer ends exactly there, so
+// such an image goes to GLU from a copy with one spare row.
+std::unique_ptr<unsigned char[]> CopyWithSpareRow(const CBitmap& bitmap)
+{
+    const size_t nBytes = static_cast<size_t>(bitmap.GetPitch()) * (bitmap.GetHeight() + 1);
+    std::unique_ptr<unsigned char[]> copy(new (std::nothrow) unsigned char[nBytes]);
+    if (copy) {
+        const size_t nImageBytes = static_cast<size_t>(bitmap.GetPitch()) * bitmap.GetHeight();
+        std::copy_n(bitmap.GetBits(), nImageBytes, copy.get());
+        std::fill(copy.get() + nImageBytes, copy.get() + nBytes, 0);
+    }
+    return copy;
+}
+
 unsigned char ColorByte(float fComponent)
 {
     return static_cast<unsigned char>(std::clamp(fComponent, 0.0f, 1.0f) * 255.0f);
@@ -138,31 +158,40 @@ bool CTexture2D::Load(CInput* pInput, const char* szName, const char* szExtensio
 
     const InternalFormat internal = ChooseInternalFormat(nBPP, layout.hasAlpha, settings.compress, GetCompressionSupport());
 
-    // Straight from the decoder's memory when the image fits; a copy only to shrink it.
+    // Straight from the decoder's memory when the image fits; a copy only to shrink it or to
+    // give GLU's rescaling a spare row.
     const DefaultPixelStore pixelStore;
     const int nLimit = GetMaxTextureSize();
     int nUploadWidth = nImageWidth;
     int nUploadHeight = nImageHeight;
     const void* pPixels = bitmap.GetBits();
-    std::unique_ptr<unsigned char[]> resized;
+    std::unique_ptr<unsigned char[]> ownPixels;
+    auto OutOfMemory = [&] {
+        log.Write("ERROR - CTexture2D::Load():\nOut of system memory while loading texture %s", szTextureName);
+        bitmap.Unload();
+        ReleaseTexture(handle);
+        return false;
+    };
     if (nImageWidth > nLimit || nImageHeight > nLimit) {
         nUploadWidth = std::min(nImageWidth, nLimit);
         nUploadHeight = std::min(nImageHeight, nLimit);
         log.Write("\n  Resizing to %ux%u due to device limits.", nUploadWidth, nUploadHeight);
-        resized.reset(new (std::nothrow) unsigned char[static_cast<size_t>(nUploadWidth) * nUploadHeight * 4]);
-        if (!resized) {
-            log.Write("ERROR - CTexture2D::Load():\nOut of system memory while loading texture %s", szTextureName);
-            bitmap.Unload();
-            ReleaseTexture(handle);
-            return false;
-        }
+        ownPixels.reset(new (std::nothrow) unsigned char[static_cast<size_t>(nUploadWidth) * nUploadHeight * 4]);
+        if (!ownPixels)
+            return OutOfMemory();
         gluScaleImage(layout.format, nImageWidth, nImageHeight, layout.type, bitmap.GetBits(), nUploadWidth,
-                      nUploadHeight, layout.type, resized.get());
-        pPixels = resized.get();
+                      nUploadHeight, layout.type, ownPixels.get());
+        pPixels = ownPixels.get();
     }
 
     const bool bMipmaps = settings.filter != 0 && settings.filter != 1;
     const unsigned nLevels = bMipmaps ? CountMipmapLevels(nUploadWidth, nUploadHeight) : 1;
+    if (bMipmaps && !ownPixels && (!IsPowerOfTwo(nUploadWidth) || !IsPowerOfTwo(nUploadHeight))) {
+        ownPixels = CopyWithSpareRow(bitmap);
+        if (!ownPixels)
+            return OutOfMemory();
+        pPixels = ownPixels.get();
+    }
 
     log.Write("\n  Setting up parameters.");
     ApplyWrap(bRepeat);
@@ -189,7 +218,7 @@ bool CTexture2D::Load(CInput* pInput, const char* szName, const char* szExtensio
     ApplyAnisotropy(settings);
 
     bitmap.Unload();
-    resized.reset();
+    ownPixels.reset();
 
     m_handle = handle;
     m_width = LevelParameter(0, GL_TEXTURE_WIDTH);

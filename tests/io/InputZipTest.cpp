@@ -111,11 +111,18 @@ TEST_F(InputZip, DeclaredSizesThatLieAreCaught)
     EXPECT_FALSE(zip.Open("demo.dat", "a.txt"));
     EXPECT_NE(LogText().find("not completely read (10/20)"), std::string::npos) << LogText();
 
-    // A size no buffer can hold is the out-of-memory case, not an exception.
+    // A size no buffer can hold, or more than a member may hold, is the out-of-memory case,
+    // refused before anything is inflated (not an exception, not a read that comes up short).
     WriteFile("b.txt", SampleText(1000));
     Zip("huge.dat", "", "b.txt");
-    PatchFirstMember("huge.dat", CompressedSizeOfFirstMember("huge.dat"), 0xFFFFFFF0u);
-    EXPECT_FALSE(zip.Open("huge.dat", "b.txt"));
-    EXPECT_NE(LogText().find("\nERROR - Out of memory reading file b.txt inside zip huge.dat"), std::string::npos)
-        << LogText();
+    const uint32_t compressed = CompressedSizeOfFirstMember("huge.dat");
+    for (const uint32_t declared : {0xFFFFFFF0u, 0x7FFFFFFFu, static_cast<uint32_t>(kMaxArchiveMemberBytes) + 1}) {
+        PatchFirstMember("huge.dat", compressed, declared);
+        CLogger::Instance().Close();
+        char block[512] = {};
+        CLogger::Instance().OpenMemory(block, sizeof(block) - 1);
+        EXPECT_FALSE(zip.Open("huge.dat", "b.txt"));
+        EXPECT_STREQ(block, "\nERROR - Out of memory reading file b.txt inside zip huge.dat") << declared;
+        CLogger::Instance().Close();
+    }
 }

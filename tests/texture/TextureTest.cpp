@@ -274,6 +274,19 @@ TEST_F(TextureTest, MipmapsForFilterTwo)
     EXPECT_EQ(lastWidth, 1);
 }
 
+// The loading picture's shape: GLU rescales it to powers of two (the valgrind suite runs this
+// case, since that rescaling reads past the last row of the pixels it is given).
+TEST_F(TextureTest, MipmapsOfARgbPictureWhoseSidesAreNotPowersOfTwo)
+{
+    const TextureLoadSettings trilinear{32, 3, true, false};
+    CTexture2D texture;
+    ASSERT_TRUE(LoadFile(&texture, m_files.Convert("-size 1024x768 gradient:red-blue -depth 8", "loading.jpg"), "loading.jpg",
+                         "jpg", &trilinear));
+    EXPECT_TRUE(m_log.Contains(" Computing 11 mipmap levels."));
+    EXPECT_EQ(texture.GetWidth(), 1024);
+    EXPECT_EQ(texture.GetHeight(), 1024);
+}
+
 TEST_F(TextureTest, FilterAndAnisotropySettingsGiveTheirParameters)
 {
     ASSERT_TRUE(GLExtensionTable().GL_EXT_texture_filter_anisotropic);

@@ -214,7 +214,8 @@ private:
     // streams change their channels or rate between frames, so each frame is checked.
     bool OpenResampler(const AVChannelLayout& layout, int nFormat, int nRate)
     {
-        AVChannelLayout input;
+        // Zeroed: the copy releases what its destination held before it copies.
+        AVChannelLayout input{};
         if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&input, layout.nb_channels);
         else if (av_channel_layout_copy(&input, &layout) < 0)

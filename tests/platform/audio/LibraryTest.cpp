@@ -62,6 +62,22 @@ protected:
         return true;
     }
 
+    // Waits until a looping channel's position goes back, as it does when it starts again.
+    static bool WaitUntilWrapped(DWORD channel, double timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+        QWORD previous = BASS_ChannelGetPosition(channel);
+        for (;;) {
+            const QWORD position = BASS_ChannelGetPosition(channel);
+            if (position < previous)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            previous = position;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     static double AudibleSeconds(const std::vector<int16_t>& samples)
     {
         return soundfiles::AudibleSeconds(samples, kRate);
@@ -139,8 +155,8 @@ TEST_F(DiskDevice, SpectrumPeaksAtTheSineFrequency)
     EXPECT_EQ(static_cast<int>(std::lround(1000.0 * 1024 / kRate)), peak);
     EXPECT_GT(bins[peak], 0.05f);
     EXPECT_LT(bins[200], bins[peak] / 100);
-    // Looping: still playing after its one second, and the position starts again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    // Looping: the position starts again, and the stream still plays.
+    EXPECT_TRUE(WaitUntilWrapped(stream, 10.0));
     EXPECT_EQ(BASS_ACTIVE_PLAYING, BASS_ChannelIsActive(stream));
     EXPECT_LT(BASS_ChannelGetPosition(stream), BASS_StreamGetLength(stream));
 }
