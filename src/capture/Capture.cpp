@@ -13,8 +13,11 @@
 
 namespace {
 
-// Frames handed to the encoder and not yet encoded, at most: the renderer waits beyond.
-constexpr size_t kQueueLength = 8;
+// Reads on their way before the oldest is mapped, when reads finish later; and frames handed
+// to the encoder and not yet encoded, at most: the renderer waits beyond. Each is a read-back
+// slot, a picture's worth of memory.
+constexpr int kReadsInFlight = 3;
+constexpr int kQueueLength = 6;
 
 // Ctrl-C asks for the end; the frame in progress finishes and the files are completed. A
 // second Ctrl-C ends the process as usual.
@@ -88,7 +91,7 @@ bool CCapture::Open(int nWidth, int nHeight, float fDemoStart, float fDemoLength
     if (!m_encoder.Open(*m_pFormat, m_strPath, nWidth, nHeight, m_nFps, kSampleRate, pError)) {
         return false;
     }
-    m_pThread = std::make_unique<CEncoderThread>(m_encoder, kQueueLength + CFrameReadback::kFramesInFlight);
+    m_pThread = std::make_unique<CEncoderThread>(m_encoder, kReadsInFlight + kQueueLength);
     CatchInterrupt();
     return true;
 }
@@ -98,19 +101,21 @@ void CCapture::OnFrameEnd(CDemo& demo)
     if (!m_bStarted) {
         m_bStarted = true;
         m_firstFrame = std::chrono::steady_clock::now();
-        m_readback.Start(m_nWidth, m_nHeight);
+        m_readback.Start(m_nWidth, m_nHeight, kReadsInFlight + kQueueLength);
         m_bReading = true;
     }
+    // A frame the encoder gave back: its slot's picture is done with.
     std::unique_ptr<CapturedFrame> frame = m_pThread->TakeFree();
+    m_readback.Release(frame->slot);
     const int64_t frameNumber = m_clock.GetFrame();
     const int64_t samples = FirstSampleOfFrame(frameNumber + 1, m_nFps, kSampleRate) -
                             FirstSampleOfFrame(frameNumber, m_nFps, kSampleRate);
     frame->samples.resize(2 * static_cast<size_t>(samples));
     // The sound from this frame's moment to the next one's, with what the frame just started.
     audio::RenderOfflineOutput(frame->samples.data(), static_cast<int>(samples));
-    m_readback.Read();
+    m_readback.Read(frame->slot);
     m_inFlight.push_back(std::move(frame));
-    if (m_readback.InFlight() >= m_readback.Capacity()) {
+    if (static_cast<int>(m_inFlight.size()) >= (m_readback.IsAsynchronous() ? kReadsInFlight : 1)) {
         HandOverOldest();
     }
 
@@ -126,8 +131,7 @@ void CCapture::HandOverOldest()
 {
     std::unique_ptr<CapturedFrame> frame = std::move(m_inFlight.front());
     m_inFlight.pop_front();
-    frame->pixels.resize(static_cast<size_t>(m_nWidth) * m_nHeight * 4);
-    m_readback.TakeOldest(frame->pixels.data());
+    frame->picture = m_readback.Map(frame->slot);
     m_pThread->Submit(std::move(frame));
 }
 
@@ -139,6 +143,8 @@ void CCapture::OnRunEnd()
     while (!m_inFlight.empty()) {
         HandOverOldest();
     }
+    // The encoder reads the mapped pictures: they are released only once it is done.
+    m_pThread->WaitUntilIdle();
     m_readback.Stop();
     m_bReading = false;
 }

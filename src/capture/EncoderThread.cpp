@@ -3,9 +3,14 @@
 
 #include "capture/CaptureEncoder.h"
 
-CEncoderThread::CEncoderThread(CCaptureEncoder& encoder, size_t nQueueLength)
-    : m_encoder(encoder), m_nQueueLength(nQueueLength), m_thread(&CEncoderThread::Work, this)
+CEncoderThread::CEncoderThread(CCaptureEncoder& encoder, int nFrames) : m_encoder(encoder)
 {
+    for (int slot = nFrames - 1; slot >= 0; --slot) {
+        auto frame = std::make_unique<CapturedFrame>();
+        frame->slot = slot;
+        m_free.push_back(std::move(frame));
+    }
+    m_thread = std::thread(&CEncoderThread::Work, this);
 }
 
 CEncoderThread::~CEncoderThread()
@@ -17,14 +22,10 @@ CEncoderThread::~CEncoderThread()
 std::unique_ptr<CapturedFrame> CEncoderThread::TakeFree()
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_changed.wait(guard, [&] { return !m_free.empty() || m_nMade < m_nQueueLength || m_bFailed; });
-    if (!m_free.empty()) {
-        std::unique_ptr<CapturedFrame> frame = std::move(m_free.back());
-        m_free.pop_back();
-        return frame;
-    }
-    ++m_nMade;
-    return std::make_unique<CapturedFrame>();
+    m_changed.wait(guard, [&] { return !m_free.empty(); });
+    std::unique_ptr<CapturedFrame> frame = std::move(m_free.back());
+    m_free.pop_back();
+    return frame;
 }
 
 void CEncoderThread::Submit(std::unique_ptr<CapturedFrame> pFrame)
@@ -38,6 +39,12 @@ void CEncoderThread::Submit(std::unique_ptr<CapturedFrame> pFrame)
         m_queue.push_back(std::move(pFrame));
     }
     m_changed.notify_all();
+}
+
+void CEncoderThread::WaitUntilIdle()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [&] { return m_queue.empty() && !m_bBusy; });
 }
 
 bool CEncoderThread::IsHealthy() const
@@ -57,8 +64,7 @@ bool CEncoderThread::Finish(std::string* pError)
     }
     m_changed.notify_all();
     m_thread.join();
-    const bool finished = m_encoder.Finish(pError);
-    return finished && !m_bFailed;
+    return m_encoder.Finish(pError) && !m_bFailed;
 }
 
 void CEncoderThread::Work()
@@ -73,16 +79,21 @@ void CEncoderThread::Work()
             }
             frame = std::move(m_queue.front());
             m_queue.pop_front();
+            m_bBusy = true;
         }
-        const bool encoded = m_encoder.WriteVideo(frame->pixels.data()) &&
+        const bool encoded = frame->picture != nullptr && m_encoder.WriteVideo(frame->picture) &&
                              m_encoder.WriteAudio(frame->samples.data(), static_cast<int>(frame->samples.size() / 2));
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_free.push_back(std::move(frame));
             if (!encoded) {
                 m_bFailed = true;
-                m_queue.clear();
+                while (!m_queue.empty()) {
+                    m_free.push_back(std::move(m_queue.front()));
+                    m_queue.pop_front();
+                }
             }
+            m_bBusy = false;
         }
         m_changed.notify_all();
     }

@@ -1,7 +1,5 @@
-// FrameReadback.cpp: the ring of pixel buffer objects.
+// FrameReadback.cpp: the slots of pixel buffer objects.
 #include "capture/FrameReadback.h"
-
-#include <cstring>
 
 #include "gl/RenderContext.h"
 
@@ -13,19 +11,53 @@ void Resolve(F& function, const char* szName)
     function = reinterpret_cast<F>(reinterpret_cast<void (*)()>(wglGetProcAddress(szName)));
 }
 
-// The read-back buffers' own pack state: whatever an effect left is put back afterwards.
-struct PackState {
-    GLint alignment, rowLength, skipRows, skipPixels, readBuffer, readFramebuffer;
+// The pack state and bindings a read changes; whatever an effect left is put back.
+class CSavedReadState {
+public:
+    CSavedReadState()
+    {
+        glGetIntegerv(GL_PACK_ALIGNMENT, &m_alignment);
+        glGetIntegerv(GL_PACK_ROW_LENGTH, &m_rowLength);
+        glGetIntegerv(GL_PACK_SKIP_ROWS, &m_skipRows);
+        glGetIntegerv(GL_PACK_SKIP_PIXELS, &m_skipPixels);
+        glGetIntegerv(GL_READ_BUFFER, &m_readBuffer);
+        if (m_extensions.GL_EXT_framebuffer_object) {
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &m_framebuffer);
+            m_extensions.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        // The picture about to be shown: the back buffer, before the swap.
+        glReadBuffer(GL_BACK);
+    }
+    ~CSavedReadState()
+    {
+        glReadBuffer(static_cast<GLenum>(m_readBuffer));
+        glPixelStorei(GL_PACK_ALIGNMENT, m_alignment);
+        glPixelStorei(GL_PACK_ROW_LENGTH, m_rowLength);
+        glPixelStorei(GL_PACK_SKIP_ROWS, m_skipRows);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, m_skipPixels);
+        if (m_extensions.GL_EXT_framebuffer_object) {
+            m_extensions.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(m_framebuffer));
+        }
+    }
+    CSavedReadState(const CSavedReadState&) = delete;
+    CSavedReadState& operator=(const CSavedReadState&) = delete;
+
+private:
+    const CGLExtensions& m_extensions = UtilGL::RenderContext::GetExtensions();
+    GLint m_alignment = 4, m_rowLength = 0, m_skipRows = 0, m_skipPixels = 0, m_readBuffer = GL_BACK;
+    GLint m_framebuffer = 0;
 };
 
 } // namespace
 
-void CFrameReadback::Start(int nWidth, int nHeight)
+void CFrameReadback::Start(int nWidth, int nHeight, int nSlots)
 {
     m_nWidth = nWidth;
     m_nHeight = nHeight;
-    m_nNext = 0;
-    m_nInFlight = 0;
     const CGLExtensions& extensions = UtilGL::RenderContext::GetExtensions();
     m_bBuffered = extensions.QueryGLExtension("GL_ARB_pixel_buffer_object") &&
                   extensions.QueryGLExtension("GL_ARB_vertex_buffer_object");
@@ -39,87 +71,67 @@ void CFrameReadback::Start(int nWidth, int nHeight)
         m_bBuffered = m_glGenBuffers && m_glDeleteBuffers && m_glBindBuffer && m_glBufferData && m_glMapBuffer &&
                       m_glUnmapBuffer;
     }
-    const GLsizeiptrARB size = static_cast<GLsizeiptrARB>(nWidth) * nHeight * 4;
-    if (m_bBuffered) {
-        m_glGenBuffers(kFramesInFlight, m_buffers);
-        for (GLuint buffer : m_buffers) {
-            m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, buffer);
-            m_glBufferData(GL_PIXEL_PACK_BUFFER_ARB, size, nullptr, GL_STREAM_READ_ARB);
+    const size_t size = static_cast<size_t>(nWidth) * nHeight * 4;
+    m_slots.assign(static_cast<size_t>(nSlots), Slot{});
+    for (Slot& slot : m_slots) {
+        if (m_bBuffered) {
+            m_glGenBuffers(1, &slot.buffer);
+            m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, slot.buffer);
+            m_glBufferData(GL_PIXEL_PACK_BUFFER_ARB, static_cast<GLsizeiptrARB>(size), nullptr, GL_STREAM_READ_ARB);
+        } else {
+            slot.memory.resize(size);
         }
+    }
+    if (m_bBuffered) {
         m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, 0);
-    } else {
-        m_direct.resize(static_cast<size_t>(size));
     }
 }
 
-void CFrameReadback::Read()
+void CFrameReadback::Read(int nSlot)
 {
-    PackState saved{};
-    glGetIntegerv(GL_PACK_ALIGNMENT, &saved.alignment);
-    glGetIntegerv(GL_PACK_ROW_LENGTH, &saved.rowLength);
-    glGetIntegerv(GL_PACK_SKIP_ROWS, &saved.skipRows);
-    glGetIntegerv(GL_PACK_SKIP_PIXELS, &saved.skipPixels);
-    glGetIntegerv(GL_READ_BUFFER, &saved.readBuffer);
-    const bool framebuffers = UtilGL::RenderContext::GetExtensions().GL_EXT_framebuffer_object != 0;
-    if (framebuffers) {
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &saved.readFramebuffer);
-        UtilGL::RenderContext::GetExtensions().glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    }
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    // The picture about to be shown: the back buffer, before the swap.
-    glReadBuffer(GL_BACK);
+    Slot& slot = m_slots[static_cast<size_t>(nSlot)];
+    const CSavedReadState saved;
     if (m_bBuffered) {
-        m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, m_buffers[m_nNext]);
+        m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, slot.buffer);
         glReadPixels(0, 0, m_nWidth, m_nHeight, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, 0);
-        m_nNext = (m_nNext + 1) % kFramesInFlight;
     } else {
-        glReadPixels(0, 0, m_nWidth, m_nHeight, GL_BGRA, GL_UNSIGNED_BYTE, m_direct.data());
-    }
-    ++m_nInFlight;
-    glReadBuffer(static_cast<GLenum>(saved.readBuffer));
-    glPixelStorei(GL_PACK_ALIGNMENT, saved.alignment);
-    glPixelStorei(GL_PACK_ROW_LENGTH, saved.rowLength);
-    glPixelStorei(GL_PACK_SKIP_ROWS, saved.skipRows);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, saved.skipPixels);
-    if (framebuffers) {
-        UtilGL::RenderContext::GetExtensions().glBindFramebufferEXT(GL_FRAMEBUFFER_EXT,
-                                                                    static_cast<GLuint>(saved.readFramebuffer));
+        glReadPixels(0, 0, m_nWidth, m_nHeight, GL_BGRA, GL_UNSIGNED_BYTE, slot.memory.data());
     }
 }
 
-void CFrameReadback::TakeOldest(uint8_t* pOut)
+const uint8_t* CFrameReadback::Map(int nSlot)
 {
-    if (m_nInFlight == 0) {
-        return;
-    }
-    const size_t size = static_cast<size_t>(m_nWidth) * m_nHeight * 4;
+    Slot& slot = m_slots[static_cast<size_t>(nSlot)];
     if (!m_bBuffered) {
-        std::memcpy(pOut, m_direct.data(), size);
-        --m_nInFlight;
+        return slot.memory.data();
+    }
+    m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, slot.buffer);
+    const void* mapped = m_glMapBuffer(GL_PIXEL_PACK_BUFFER_ARB, GL_READ_ONLY_ARB);
+    m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    slot.mapped = mapped != nullptr;
+    return static_cast<const uint8_t*>(mapped);
+}
+
+void CFrameReadback::Release(int nSlot)
+{
+    Slot& slot = m_slots[static_cast<size_t>(nSlot)];
+    if (!slot.mapped) {
         return;
     }
-    const int oldest = (m_nNext - m_nInFlight + kFramesInFlight) % kFramesInFlight;
-    m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, m_buffers[oldest]);
-    if (const void* mapped = m_glMapBuffer(GL_PIXEL_PACK_BUFFER_ARB, GL_READ_ONLY_ARB)) {
-        std::memcpy(pOut, mapped, size);
-        m_glUnmapBuffer(GL_PIXEL_PACK_BUFFER_ARB);
-    }
+    m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, slot.buffer);
+    m_glUnmapBuffer(GL_PIXEL_PACK_BUFFER_ARB);
     m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, 0);
-    --m_nInFlight;
+    slot.mapped = false;
 }
 
 void CFrameReadback::Stop()
 {
-    if (m_bBuffered && m_glDeleteBuffers != nullptr) {
-        m_glDeleteBuffers(kFramesInFlight, m_buffers);
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        Release(static_cast<int>(i));
+        if (m_slots[i].buffer != 0) {
+            m_glDeleteBuffers(1, &m_slots[i].buffer);
+        }
     }
-    for (GLuint& buffer : m_buffers) {
-        buffer = 0;
-    }
-    m_nInFlight = 0;
-    m_nNext = 0;
+    m_slots.clear();
 }
