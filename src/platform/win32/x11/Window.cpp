@@ -1,5 +1,7 @@
 // Windows and window classes on X11: an HWND is a WindowRecord, its X window is created
-// with the default visual and replaced when a pixel format is set.
+// with the default visual and replaced when a pixel format is set. With off-screen surfaces
+// (OffscreenSurfaces.h) a window has no X window: its device context's surface is its
+// picture, and the calls below that would show it change only the record.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -13,6 +15,7 @@
 #include <X11/Xutil.h>
 
 #include "platform/win32/LastError.h"
+#include "platform/win32/OffscreenSurfaces.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/x11/Internal.h"
 #include "platform/win32/x11/WindowRecord.h"
@@ -120,6 +123,8 @@ bool CreateXWindow(WindowRecord* record, Visual* visual, int depth) {
 }
 
 void DestroyXWindow(WindowRecord* record) {
+    if (record->xid == None)
+        return;
     Display* display = GetDisplay();
     if (record->xid != None)
         XDestroyWindow(display, record->xid);
@@ -263,7 +268,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    if (!GetDisplay()) {
+    const bool offscreen = OffscreenSurfacesInUse();
+    if (!offscreen && !GetDisplay()) {
         SetLastError(ERROR_DC_NOT_FOUND);
         return nullptr;
     }
@@ -276,7 +282,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     record->parent = hWndParent;
     record->rect = {x, y, x + nWidth, y + nHeight};
     record->dc.window = record;
-    if (!CreateXWindow(record, nullptr, 0)) {
+    if (!offscreen && !CreateXWindow(record, nullptr, 0)) {
         delete record;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -326,6 +332,10 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     if (!record)
         return FALSE;
     BOOL wasVisible = record->visible ? TRUE : FALSE;
+    if (record->xid == None) {
+        record->visible = nCmdShow != SW_HIDE;
+        return wasVisible;
+    }
     Display* display = GetDisplay();
     if (nCmdShow == SW_HIDE) {
         if (record->visible) {
@@ -352,9 +362,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 BOOL UpdateWindow(HWND hWnd) {
-    if (!FromHandle(hWnd))
+    WindowRecord* record = FromHandle(hWnd);
+    if (!record)
         return FALSE;
-    XFlush(GetDisplay());
+    if (record->xid != None)
+        XFlush(GetDisplay());
     return TRUE;
 }
 
@@ -362,6 +374,10 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL) {
     WindowRecord* record = FromHandle(hWnd);
     if (!record || nWidth < 1 || nHeight < 1)
         return FALSE;
+    if (record->xid == None) {
+        record->rect = {x, y, x + nWidth, y + nHeight};
+        return TRUE;
+    }
     XMoveResizeWindow(GetDisplay(), record->xid, x, y, static_cast<unsigned>(nWidth),
                       static_cast<unsigned>(nHeight));
     XSync(GetDisplay(), False);
@@ -425,6 +441,8 @@ BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString) {
         return FALSE;
     }
     record->title = lpString ? lpString : "";
+    if (record->xid == None)
+        return TRUE;
     SetXTitle(GetDisplay(), record->xid, record->title);
     // Synchronous, as on Windows: other clients read the new title once this returns.
     XSync(GetDisplay(), False);
