@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "demo/Timer.h"
+#include "demo/HeardSoundtrack.h"
 #include "gl/RenderContext.h"
 #include "plugin/PluginManager.h"
 #include "script/Effect.h"
@@ -142,7 +142,8 @@ bool CDemo::Run(const std::string& strArchive, const TextureLoadSettings* pTextu
     }
     SortEffects();
 
-    CTimer timer;
+    CHeardSoundtrack soundtrack(m_pMusic);
+    m_soundClock.Follow(m_pMusic != nullptr ? &soundtrack : nullptr);
     OnRunBegin();
     do {
         if (m_pMusic != nullptr) {
@@ -150,9 +151,9 @@ bool CDemo::Run(const std::string& strArchive, const TextureLoadSettings* pTextu
             m_pMusic->SetVolume(100.0f);
             m_pMusic->Play();
         }
-        timer.Start(0.0);
+        m_pClock->Start(m_fDemoStart);
         // The frame's time is taken before its message is handled.
-        float fTime = static_cast<float>(timer.GetSeconds() + m_fDemoStart);
+        float fTime = static_cast<float>(m_pClock->GetSeconds());
         while (fTime <= m_fDemoLength && !m_bQuitRequested) {
             MSG msg;
             if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -163,13 +164,14 @@ bool CDemo::Run(const std::string& strArchive, const TextureLoadSettings* pTextu
                 DispatchMessageA(&msg);
             }
             RenderFrame(fTime, true);
-            fTime = static_cast<float>(timer.GetSeconds() + m_fDemoStart);
+            fTime = static_cast<float>(m_pClock->GetSeconds());
         }
         if (m_pMusic != nullptr) {
             m_pMusic->Stop();
         }
-        timer.Stop();
+        m_pClock->Stop();
     } while (m_bLoop && !m_bQuitRequested);
+    m_soundClock.Follow(nullptr);
     OnRunEnd();
 
     FreeDemo();

@@ -2,8 +2,8 @@
 //
 // The script's three top-level blocks ("#DemoSettings", the optional "#Hidden Layers" and
 // "#Resources") are each found by their first occurrence in the whole text; "#Effect"
-// entries count only after the "#Resources" block. Every failure shows one message (a
-// missing "#AdditionalPath" none) and leaves the demo without resources and effects.
+// entries count only after the "#Resources" block. Every failure shows one message and
+// leaves the demo without resources and effects.
 #include "demo/DemoScriptLoader.h"
 
 #include <algorithm>
@@ -151,6 +151,11 @@ bool CDemoScriptLoader::ReadSettings()
     const int nMode = CScriptParser::SEARCH_WHOLE_TEXT;
     m_blockParser.ReadFloat("#DemoStart", kSeparator, &m_demo.m_fDemoStart, nMode);
     m_blockParser.ReadFloat("#DemoLength", kSeparator, &m_demo.m_fDemoLength, nMode);
+    // The main loop runs while the demo time is within the length: such a length plays nothing.
+    if (std::isnan(m_demo.m_fDemoLength) || m_demo.m_fDemoLength < 0.0f) {
+        CLogger::Instance().Write("\nWARNING - CDemo::LoadScript(): #DemoLength %f is no length of time: nothing will play.",
+                                  static_cast<double>(m_demo.m_fDemoLength));
+    }
     m_blockParser.ReadString("#MusicFile", kSeparator, &m_demo.m_strMusicFile, nMode);
     m_blockParser.ReadVector2("#Window", kSeparator, afWindow, nMode);
     m_blockParser.ReadFloat("#Aspect", kSeparator, &fAspect, nMode);
@@ -232,6 +237,7 @@ bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
     if (pResource->NeedsAdditionalPath()) {
         std::string strPath;
         if (!ReadEntryString(m_blockParser, nKeyOffset, kResourceKey, "#AdditionalPath", &strPath)) {
+            ShowError("Parse error on resource %s. Field #AdditionalPath missing", strName.c_str());
             CPluginManager::Instance().DeletePlugin(pResource);
             return false;
         }

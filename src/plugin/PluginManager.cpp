@@ -10,6 +10,7 @@
 #include "io/rar/InputRar.h"
 #include "log/Logger.h"
 #include "platform/win32/FileSearch.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/Library.h"
 #include "plugin/SharedOptions.h"
 #include "script/PluginObject.h"
@@ -62,6 +63,26 @@ bool LookUpEntryPoints(PluginDllInfo* pInfo)
            LookUp(h, names[8], &pInfo->pDeletePlugin) && LookUp(h, names[9], &pInfo->pNotifyCreateRC);
 }
 
+// An author must see why a plugin did not load: the loader's own reason for the last failure.
+void LogSkippedLibrary(const std::string& strFileName)
+{
+    char szReason[512] = {};
+    const DWORD nLength = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                         GetLastError(), 0, szReason, sizeof(szReason), nullptr);
+    std::string strReason(szReason, nLength);
+    while (!strReason.empty() && (strReason.back() == '\n' || strReason.back() == '\r' || strReason.back() == ' '))
+        strReason.pop_back();
+    CLogger::Instance().Write("\nWARNING - CPluginManager::LoadDll(): %s skipped: %s", strFileName.c_str(),
+                              strReason.c_str());
+}
+
+// A library is a file of the folder searched: a name that holds a path separator (a file
+// literally named "..\\x.dll" can exist outside Windows) would be loaded from elsewhere.
+bool HoldsPathSeparator(const char* szName)
+{
+    return std::strpbrk(szName, "\\/") != nullptr;
+}
+
 } // namespace
 
 CPluginManager& CPluginManager::Instance()
@@ -110,9 +131,15 @@ bool CPluginManager::LoadPlugins(const std::string& strFolder)
         return true;
     }
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            LoadDll(strPrefix + found.cFileName);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            continue;
         }
+        if (HoldsPathSeparator(found.cFileName)) {
+            log.Write("\nWARNING - CPluginManager::LoadPlugins(): %s skipped: a plugin library's name holds a path separator",
+                      found.cFileName);
+            continue;
+        }
+        LoadDll(strPrefix + found.cFileName);
     } while (FindNextFileA(hSearch, &found));
     FindClose(hSearch);
 
@@ -126,9 +153,11 @@ bool CPluginManager::LoadDll(const std::string& strFileName)
     PluginDllInfo loaded;
     loaded.hModule = LoadLibraryA(strFileName.c_str());
     if (!loaded.hModule) {
+        LogSkippedLibrary(strFileName);
         return false;
     }
     if (!LookUpEntryPoints(&loaded)) {
+        LogSkippedLibrary(strFileName);
         FreeLibrary(loaded.hModule);
         return false;
     }

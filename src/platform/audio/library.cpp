@@ -101,7 +101,7 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win)
     Device& state = TheDevice();
     if (state.pMixer)
         return Done(BASS_ERROR_ALREADY);
-    if (device == 0 || device < -1)
+    if (device < -1)
         return Done(BASS_ERROR_DEVICE);
     if (freq == 0 || freq > 192000)
         return Done(BASS_ERROR_ILLPARAM);
@@ -378,4 +378,17 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length)
         return Result(got, kNoData);
     audio::MagnitudeSpectrum(recent, samples, static_cast<float*>(buffer));
     return Result(BASS_OK, static_cast<DWORD>(samples * kBytesPerFrame));
+}
+
+BOOL BASS_ChannelGetHeardSeconds(DWORD handle, QWORD nanoseconds, double* seconds)
+{
+    return OnChannel([&](Mixer& mixer) -> int {
+        if (!seconds || nanoseconds > static_cast<QWORD>(INT64_MAX))
+            return BASS_ERROR_ILLPARAM;
+        double frame = 0.0;
+        const int got = mixer.GetHeardPosition(handle, static_cast<int64_t>(nanoseconds), &frame);
+        if (got == BASS_OK)
+            *seconds = frame / mixer.GetRate();
+        return got;
+    });
 }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/win32/Win32Types.h"
+
 #ifdef _WIN32
 inline std::string ResolveWindowsPath(const std::string& path) { return path; }
 inline FILE* OpenFileForReading(const std::string& path, bool bTextMode)
@@ -26,12 +28,16 @@ inline size_t ReadTextMode(void* pDestination, size_t size, size_t count, FILE* 
 // case, otherwise the path with slashes (so that opening it fails as usual).
 std::string ResolveWindowsPath(const std::string& path);
 
-// The resolved file opened for reading; null when it cannot be opened or is a folder. The
-// stream itself is binary: a reader in text mode reads it through the two functions below.
+// The resolved file opened for reading; null when it cannot be opened or is no regular file
+// (a folder, a FIFO, a device), found out without blocking. The stream itself is binary: a reader in text mode reads it through the two functions below.
 FILE* OpenFileForReading(const std::string& path, bool bTextMode);
 
 // fgetc and fread of a stream opened in text mode: a CR directly followed by LF is dropped.
 // ftell and fseek keep working on positions on disk.
 int ReadTextModeChar(FILE* pFile);
 size_t ReadTextMode(void* pDestination, size_t size, size_t count, FILE* pFile);
+
+// The working directory, where the production's files and plugins are looked for. The
+// folder is a path of this system (slashes), not a production's Windows path.
+BOOL SetCurrentDirectoryA(const char* szPath);
 #endif

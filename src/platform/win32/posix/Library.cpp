@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/win32/LastError.h"
+
 namespace {
 
 // The name dlopen gets: always with a slash, so that it is opened as a path and never
@@ -34,7 +36,10 @@ HMODULE LoadLibraryA(LPCSTR lpLibFileName)
         return nullptr;
     }
     // Each library keeps its own symbols: a plugin carries its own copy of the framework.
-    return static_cast<HMODULE>(dlopen(LibraryPath(lpLibFileName).c_str(), RTLD_NOW | RTLD_LOCAL));
+    void* pHandle = dlopen(LibraryPath(lpLibFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!pHandle)
+        SetLastErrorWithText(ERROR_MOD_NOT_FOUND, dlerror());
+    return static_cast<HMODULE>(pHandle);
 }
 
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
@@ -42,7 +47,11 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
     if (!hModule || !lpProcName) {
         return nullptr;
     }
-    return reinterpret_cast<FARPROC>(dlsym(hModule, lpProcName));
+    dlerror();
+    void* pSymbol = dlsym(hModule, lpProcName);
+    if (!pSymbol)
+        SetLastErrorWithText(ERROR_PROC_NOT_FOUND, dlerror());
+    return reinterpret_cast<FARPROC>(pSymbol);
 }
 
 BOOL FreeLibrary(HMODULE hLibModule)
