@@ -11,6 +11,7 @@
 #include "app/AppSettings.h"
 #include "app/CommandLine.h"
 #include "app/DemoApp.h"
+#include "app/DesktopLogSink.h"
 #include "capture/Capture.h"
 #include "gl/RenderContext.h"
 #include "io/OpenInput.h"
@@ -23,6 +24,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
 {
     // The log is the first process-wide object, so that it is destroyed last and its closing
     // banner ends the file after everything the other objects write while they go.
+    // Before it the desktop that shows its error boxes, which must outlive it.
+    static CDesktopLogSink s_desktop;
+    SetLogDesktopSink(&s_desktop);
     CLogger& log = CLogger::Instance();
 
     AppProcess& process = GetAppProcess();

@@ -35,11 +35,6 @@ std::map<std::string, WindowClass>& Classes() {
     return classes;
 }
 
-std::vector<WindowRecord*>& Windows() {
-    static std::vector<WindowRecord*> windows;
-    return windows;
-}
-
 int g_cursorCounter = 0;
 
 const long kEventMask = StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
@@ -153,31 +148,6 @@ void WaitForMapState(Display* display, Window xid, int eventType) {
 }
 
 } // namespace
-
-WindowRecord* FromHandle(HWND hwnd) {
-    auto* record = reinterpret_cast<WindowRecord*>(hwnd);
-    if (!record)
-        return nullptr;
-    auto& windows = Windows();
-    return std::find(windows.begin(), windows.end(), record) != windows.end() ? record : nullptr;
-}
-
-WindowRecord* FromXWindow(Window xid) {
-    for (WindowRecord* record : Windows())
-        if (record->xid == xid)
-            return record;
-    return nullptr;
-}
-
-DeviceContext* FromHandle(HDC hdc) {
-    auto* dc = reinterpret_cast<DeviceContext*>(hdc);
-    if (!dc)
-        return nullptr;
-    for (WindowRecord* record : Windows())
-        if (&record->dc == dc)
-            return dc;
-    return nullptr;
-}
 
 bool RecreateWithVisual(WindowRecord* record, Visual* visual, int depth) {
     Display* display = GetDisplay();
@@ -383,23 +353,6 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL) {
     XSync(GetDisplay(), False);
     // The rectangle and WM_SIZE follow from the server's ConfigureNotify, as for a resize by
     // the user, so both paths behave alike.
-    return TRUE;
-}
-
-BOOL GetWindowRect(HWND hWnd, RECT* pRect) {
-    WindowRecord* record = FromHandle(hWnd);
-    if (!record || !pRect) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    RECT rect = record->rect;
-    for (WindowRecord* parent = FromHandle(record->parent); parent; parent = FromHandle(parent->parent)) {
-        rect.left += parent->rect.left;
-        rect.right += parent->rect.left;
-        rect.top += parent->rect.top;
-        rect.bottom += parent->rect.top;
-    }
-    *pRect = rect;
     return TRUE;
 }
 
