@@ -4,7 +4,7 @@
 # uses, in this order (a subsystem uses only those before it; tools/CheckLayers.cmake,
 # run as the test layers_point_one_way, fails on an include that points the other way):
 #   platform (win32, audio) -> log -> io (io/rar) -> script -> sound, gl -> texture
-#   -> plugin -> demo -> app
+#   -> plugin -> demo -> capture -> app
 #
 # orb_subsystem(NAME SOURCES ... [USES subsystem...] [LIBS ...])
 #   One subsystem (or part of one) as the static library orb_NAME, linked with the

@@ -5,7 +5,7 @@
 # a rank and do not use each other; io/rar is part of io.
 cmake_minimum_required(VERSION 3.25)
 
-set(layer_ranks platform=0 log=1 io=2 script=3 sound=4 gl=4 texture=5 plugin=6 demo=7 app=8)
+set(layer_ranks platform=0 log=1 io=2 script=3 sound=4 gl=4 texture=5 plugin=6 demo=7 capture=8 app=9)
 # The one edge that still points up, until it is turned: CUtilGL embeds the texture
 # registry, the frame buffer objects and the shadow-mapping targets, creating and deleting
 # the render context resets them, and the quads bind a texture. No other may be added.
