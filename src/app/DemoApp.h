@@ -3,11 +3,13 @@
 // A CDemo with the production's hooks: before the window opens it checks the driver, decides
 // on shadow mapping and its depth precision, shows the start-up dialog and applies the
 // choices (always full screen, at the script's window size); while loading it shows the
-// loading picture with a progress bar; while running it traces every frame to the log.
+// loading picture with a progress bar (a new frame only when the bar visibly moved and a
+// sixtieth of a second passed); while running it traces every frame to the log.
 #pragma once
 
 #include <cstdint>
 
+#include "app/LoadingScreenPacer.h"
 #include "demo/Demo.h"
 
 namespace UtilGL::Texturing {
@@ -33,4 +35,5 @@ private:
     void DropLoadingTexture();
 
     UtilGL::Texturing::CTexture2D* m_pLoadingTexture = nullptr; // only while loading
+    CLoadingScreenPacer m_loadingPacer;
 };
