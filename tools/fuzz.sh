@@ -57,6 +57,10 @@ seed_from() {
     case "$seed" in *.md) continue ;; esac
     out="$corpus/seed-$(basename "$seed")"
     [ -f "$out" ] || { printf "$(control_byte "$seed")"; cat "$seed"; } >"$out"
+    # The rar target's control bit 2 encrypts the members: each seed once that way too.
+    if [ "$target" = rar ] && [ ! -f "$corpus/seed-encrypted-$(basename "$seed")" ]; then
+      { printf '\4'; cat "$seed"; } >"$corpus/seed-encrypted-$(basename "$seed")"
+    fi
   done
 }
 control_byte() { :; }

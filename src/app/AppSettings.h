@@ -1,9 +1,12 @@
 // AppSettings.h: what the application shell shares between its parts: the choices of the
 // start-up dialog with the driver's shadow-mapping verdict, and the values the entry point
-// keeps for the whole process (instance, raw command line, data archive name).
+// keeps for the whole process (instance, raw command line and its words, data archive name).
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "app/LaunchOptions.h"
 
 #include "platform/win32/Win32Types.h"
 
@@ -20,6 +23,8 @@ struct AppProcess {
     HINSTANCE instance = nullptr;
     std::string commandLine;  // the raw argument text, program name not included
     std::string dataArchive;  // "demo.dat" when it exists, else empty: loose files
+    std::vector<std::string> words;  // the command line's words (argv on Linux)
+    LaunchOptions options;           // the whole-word options read from them
 };
 
 AppSettings& GetAppSettings();

@@ -3,6 +3,7 @@
 // The exit code is 1 after a complete run (also one the user ended early with Escape or the
 // close box) and 0 for every failure and for "Cancel" in the start-up dialog. Each failing
 // step has already told the user; the entry point shows nothing of its own.
+#include <cstdio>
 #include <memory>
 
 #include "app/AppSettings.h"
@@ -11,6 +12,7 @@
 #include "gl/RenderContext.h"
 #include "io/OpenInput.h"
 #include "log/Logger.h"
+#include "platform/win32/Paths.h"
 #include "plugin/PluginManager.h"
 #include "texture/Texture.h"
 
@@ -23,6 +25,26 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
     AppProcess& process = GetAppProcess();
     process.instance = hInstance;
     process.commandLine = lpCmdLine != nullptr ? lpCmdLine : "";
+    if (process.words.empty()) {
+        process.words = SplitCommandLine(process.commandLine);
+    }
+    std::string optionError;
+    if (!ParseLaunchOptions(process.words, process.options, optionError)) {
+        std::fprintf(stderr, "orbelune: %s (orbelune --help lists the options)\n", optionError.c_str());
+        return 0;
+    }
+    if (process.options.help) {
+        std::fputs(LaunchOptionsHelp().c_str(), stdout);
+        return 0;
+    }
+    if (process.options.version) {
+        std::printf("%s\n", PlayerVersion());
+        return 0;
+    }
+    if (!process.options.folder.empty() && !SetCurrentDirectoryA(process.options.folder.c_str())) {
+        std::fprintf(stderr, "orbelune: no production folder \"%s\"\n", process.options.folder.c_str());
+        return 0;
+    }
 
     if (!HasOption(process.commandLine, "-nodestalpha")) {
         UtilGL::RenderContext::SetDestinationAlphaBits(8);
@@ -50,6 +72,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
 int main(int argc, char** argv)
 {
     std::string commandLine = JoinArguments(argc, argv);
+    GetAppProcess().words.assign(argv + 1, argv + argc);
     return WinMain(nullptr, nullptr, commandLine.data(), 0);
 }
 #endif

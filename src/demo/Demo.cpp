@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "demo/Timer.h"
 #include "gl/RenderContext.h"
 #include "plugin/PluginManager.h"
 #include "script/Effect.h"
@@ -142,7 +141,6 @@ bool CDemo::Run(const std::string& strArchive, const TextureLoadSettings* pTextu
     }
     SortEffects();
 
-    CTimer timer;
     OnRunBegin();
     do {
         if (m_pMusic != nullptr) {
@@ -150,9 +148,9 @@ bool CDemo::Run(const std::string& strArchive, const TextureLoadSettings* pTextu
             m_pMusic->SetVolume(100.0f);
             m_pMusic->Play();
         }
-        timer.Start(0.0);
+        m_pClock->Start(m_fDemoStart);
         // The frame's time is taken before its message is handled.
-        float fTime = static_cast<float>(timer.GetSeconds() + m_fDemoStart);
+        float fTime = static_cast<float>(m_pClock->GetSeconds());
         while (fTime <= m_fDemoLength && !m_bQuitRequested) {
             MSG msg;
             if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -163,12 +161,12 @@ bool CDemo::Run(const std::string& strArchive, const TextureLoadSettings* pTextu
                 DispatchMessageA(&msg);
             }
             RenderFrame(fTime, true);
-            fTime = static_cast<float>(timer.GetSeconds() + m_fDemoStart);
+            fTime = static_cast<float>(m_pClock->GetSeconds());
         }
         if (m_pMusic != nullptr) {
             m_pMusic->Stop();
         }
-        timer.Stop();
+        m_pClock->Stop();
     } while (m_bLoop && !m_bQuitRequested);
     OnRunEnd();
 

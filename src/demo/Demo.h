@@ -5,9 +5,9 @@
 //   LoadScript  reads "demo.txt": settings, resources and effects created through the
 //               plugin manager and parsed, nothing loaded (DemoScriptLoader.cpp);
 //   Run         render context, OnInit, window, LoadData (soundtrack, resources, effects'
-//               data, with progress hooks), then the main loop on CTimer until the demo
-//               length, Escape or the close box; FreeDemo at the end (Demo.cpp,
-//               DemoLoading.cpp);
+//               data, with progress hooks), then the main loop on its clock (the
+//               timer unless SetClock names another) until the demo length, Escape
+//               or the close box; FreeDemo at the end (Demo.cpp, DemoLoading.cpp);
 //   RenderFrame one frame at a demo time: active effects by layer, their timed commands,
 //               enter/leave, prepare/draw/finish, the frame hooks (DemoFrame.cpp). The
 //               active effects come from a copy of every effect's timing (CEffectTimeline),
@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "demo/ActiveEffectLists.h"
+#include "demo/DemoClock.h"
 #include "demo/EffectTimeline.h"
+#include "demo/TimerClock.h"
 #include "gl/WindowGL.h"
 
 class CEffect;
@@ -61,6 +63,9 @@ public:
     int GetWindowWidth() const { return m_nWindowWidth; }
     int GetWindowHeight() const { return m_nWindowHeight; }
     void RequestQuit() { m_bQuitRequested = true; }
+    // The clock the main loop reads (not owned; it must outlive the run); null gives the
+    // demo its own timer back.
+    void SetClock(CDemoClock* pClock) { m_pClock = pClock != nullptr ? pClock : &m_timerClock; }
     bool ApplyViewport();
 
     // The script: settings, hidden layers, resources and effects (DemoScriptLoader.cpp).
@@ -135,4 +140,6 @@ private:
     bool m_bLoop = false;
     bool m_bQuitRequested = false;
     uint32_t m_uFrameCount = 0;
+    CTimerClock m_timerClock;
+    CDemoClock* m_pClock = &m_timerClock;
 };

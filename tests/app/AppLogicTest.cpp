@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/LaunchOptions.h"
 #include "app/DriverCheck.h"
 #include "app/StartupDialog.h"
 
@@ -210,4 +211,54 @@ TEST(StartupDialog, TheTemplateIsResource101)
     EXPECT_EQ(bmp[18] | (bmp[19] << 8), 400);
     EXPECT_EQ(bmp[22] | (bmp[23] << 8), 150);
     EXPECT_EQ(bmp[28], 24);
+}
+
+TEST(LaunchOptions, RawLineSplitsAtBlanksAndQuotesGroup)
+{
+    EXPECT_EQ(SplitCommandLine(""), std::vector<std::string>{});
+    EXPECT_EQ(SplitCommandLine("  -log   -window "), (std::vector<std::string>{"-log", "-window"}));
+    EXPECT_EQ(SplitCommandLine("\"my demos\\party\" -start=5"),
+              (std::vector<std::string>{"my demos\\party", "-start=5"}));
+    EXPECT_EQ(SplitCommandLine("\"\""), std::vector<std::string>{""});
+}
+
+TEST(LaunchOptions, WholeWordsAndTheirValues)
+{
+    LaunchOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseLaunchOptions({"prod", "-log", "-window", "-author", "-start=12.5", "-capture=out.mp4",
+                                    "-fps=30", "-size=1280x720", "-depthmap24", "-unknown"},
+                                   o, error))
+        << error;
+    EXPECT_EQ(o.folder, "prod");
+    EXPECT_TRUE(o.window);
+    EXPECT_TRUE(o.author);
+    EXPECT_TRUE(o.hasStart);
+    EXPECT_DOUBLE_EQ(o.startSeconds, 12.5);
+    EXPECT_EQ(o.capturePath, "out.mp4");
+    EXPECT_EQ(o.fps, 30);
+    EXPECT_EQ(o.width, 1280);
+    EXPECT_EQ(o.height, 720);
+    EXPECT_FALSE(o.help);
+
+    LaunchOptions none;
+    ASSERT_TRUE(ParseLaunchOptions({"-logfile", "-windowed"}, none, error));
+    EXPECT_FALSE(none.window) << "a whole word, not a substring";
+    EXPECT_TRUE(none.folder.empty());
+    EXPECT_EQ(none.fps, 60);
+    EXPECT_FALSE(none.hasStart);
+}
+
+TEST(LaunchOptions, UnusableValuesAreRefusedWithTheReason)
+{
+    for (const char* word : {"-start=", "-start=abc", "-start=-1", "-start=nan", "-fps=0", "-fps=12x",
+                             "-size=800", "-size=0x600", "-size=800x", "-capture="}) {
+        LaunchOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseLaunchOptions({word}, o, error)) << word;
+        EXPECT_FALSE(error.empty()) << word;
+    }
+    LaunchOptions o;
+    std::string error;
+    EXPECT_FALSE(ParseLaunchOptions({"one", "two"}, o, error));
 }

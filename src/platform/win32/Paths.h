@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/win32/Win32Types.h"
+
 #ifdef _WIN32
 inline std::string ResolveWindowsPath(const std::string& path) { return path; }
 inline FILE* OpenFileForReading(const std::string& path, bool bTextMode)
@@ -34,4 +36,8 @@ FILE* OpenFileForReading(const std::string& path, bool bTextMode);
 // ftell and fseek keep working on positions on disk.
 int ReadTextModeChar(FILE* pFile);
 size_t ReadTextMode(void* pDestination, size_t size, size_t count, FILE* pFile);
+
+// The working directory, where the production's files and plugins are looked for. The
+// folder is a path of this system (slashes), not a production's Windows path.
+BOOL SetCurrentDirectoryA(const char* szPath);
 #endif

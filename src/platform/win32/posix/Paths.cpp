@@ -178,3 +178,8 @@ size_t ReadTextMode(void* pDestination, size_t size, size_t count, FILE* pFile)
     }
     return produced / size;
 }
+
+BOOL SetCurrentDirectoryA(const char* szPath)
+{
+    return szPath != nullptr && chdir(szPath) == 0 ? TRUE : FALSE;
+}
