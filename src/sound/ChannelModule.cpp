@@ -55,3 +55,20 @@ bool CChannelModule::GetFFT(float* pfOutBuffer)
 {
     return BASS_ChannelGetData(m_hChannel, pfOutBuffer, BASS_DATA_FFT1024) != 0xFFFFFFFFu;
 }
+
+bool CChannelModule::GetChannelSeconds(double* pSeconds)
+{
+    if (!IsValid())
+        return false;
+    const QWORD position = BASS_ChannelGetPosition(m_hChannel);
+    if (position == ~QWORD(0))
+        return false;
+    *pSeconds = BASS_ChannelBytes2Seconds(m_hChannel, position);
+    return *pSeconds >= 0.0;
+}
+
+bool CChannelModule::GetHeardSeconds(int64_t nNanoseconds, double* pSeconds)
+{
+    return IsValid() && nNanoseconds >= 0 &&
+           BASS_ChannelGetHeardSeconds(m_hChannel, static_cast<QWORD>(nNanoseconds), pSeconds) == TRUE;
+}

@@ -91,6 +91,44 @@ bool IsPowerOfTwo(int n)
     return n > 0 && (n & (n - 1)) == 0;
 }
 
+// Who builds the mipmap levels of a texture. GLU does it on the processor and first rescales
+// a size that is not a power of two; a driver that can generate them does the same box
+// filtering where the data already is. The driver's way is taken only at sizes that are
+// powers of two, where GLU would not rescale, so the levels come out the same size.
+enum class MipmapBuilder { Generate, GenerateOnUpload, Glu };
+
+MipmapBuilder ChooseMipmapBuilder(int nWidth, int nHeight)
+{
+    const CGLExtensions& ext = GLExtensionTable();
+    if (!IsPowerOfTwo(nWidth) || !IsPowerOfTwo(nHeight))
+        return MipmapBuilder::Glu;
+    if (ext.GL_EXT_framebuffer_object && ext.glGenerateMipmapEXT != nullptr)
+        return MipmapBuilder::Generate;
+    if (ext.GL_SGIS_generate_mipmap || ext.OpenGL14)
+        return MipmapBuilder::GenerateOnUpload;
+    return MipmapBuilder::Glu;
+}
+
+// Uploads level 0 and has every level below it built, the way the driver offers.
+void UploadMipmapped(const InternalFormat& internal, const PixelLayout& layout, int nWidth, int nHeight,
+                     const void* pPixels)
+{
+    switch (ChooseMipmapBuilder(nWidth, nHeight)) {
+    case MipmapBuilder::Generate:
+        glTexImage2D(GL_TEXTURE_2D, 0, internal.format, nWidth, nHeight, 0, layout.format, layout.type, pPixels);
+        GLExtensionTable().glGenerateMipmapEXT(GL_TEXTURE_2D);
+        break;
+    case MipmapBuilder::GenerateOnUpload:
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        glTexImage2D(GL_TEXTURE_2D, 0, internal.format, nWidth, nHeight, 0, layout.format, layout.type, pPixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+        break;
+    case MipmapBuilder::Glu:
+        gluBuild2DMipmaps(GL_TEXTURE_2D, internal.format, nWidth, nHeight, layout.format, layout.type, pPixels);
+        break;
+    }
+}
+
 // GLU rescales a size that is not a power of two before it builds the levels, and that
 // rescaling reads a few bytes past the last row. The decoder's buffer ends exactly there, so
 // such an image goes to GLU from a copy with one spare row.
@@ -200,8 +238,7 @@ bool CTexture2D::Load(CInput* pInput, const char* szName, const char* szExtensio
     log.Write("\n  Uploading and setting up.");
     if (bMipmaps) {
         log.Write(" Computing %u mipmap levels.", nLevels);
-        gluBuild2DMipmaps(GL_TEXTURE_2D, internal.format, nUploadWidth, nUploadHeight, layout.format, layout.type,
-                          pPixels);
+        UploadMipmapped(internal, layout, nUploadWidth, nUploadHeight, pPixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         if (settings.filter == 2)
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);

@@ -126,3 +126,36 @@ TEST_F(InputZip, DeclaredSizesThatLieAreCaught)
         CLogger::Instance().Close();
     }
 }
+
+// Deflated members whose headers the whole-member inflate must not trust: a wrong CRC, or
+// sizes left to a data descriptor. Each is served the minizip way, as stored.
+TEST_F(InputZip, MembersWithUntrustedHeadersAreReadAsStored)
+{
+    const std::string text = SampleText(100000);
+    WriteFile("big.txt", text);
+    Zip("crc.dat", "", "big.txt");
+    std::string bytes = ReadFile("crc.dat");
+    const size_t local = bytes.find("PK\x03\x04");
+    const size_t central = bytes.find("PK\x01\x02");
+    bytes[local + 14] = static_cast<char>(bytes[local + 14] ^ 1);
+    bytes[central + 16] = static_cast<char>(bytes[central + 16] ^ 1);
+    WriteFile("crc.dat", bytes);
+
+    bytes = ReadFile("crc.dat");
+    bytes[local + 14] = static_cast<char>(bytes[local + 14] ^ 1);
+    bytes[central + 16] = static_cast<char>(bytes[central + 16] ^ 1);
+    // The descriptor flag, with the local header's CRC and sizes zero as a streaming writer
+    // leaves them.
+    bytes[local + 6] = static_cast<char>(bytes[local + 6] | 8);
+    bytes[central + 8] = static_cast<char>(bytes[central + 8] | 8);
+    for (size_t i = 14; i < 26; ++i)
+        bytes[local + i] = 0;
+    WriteFile("descriptor.dat", bytes);
+
+    for (const char* archive : {"crc.dat", "descriptor.dat"}) {
+        CInputZip zip;
+        ASSERT_TRUE(zip.Open(archive, "big.txt")) << archive << LogText();
+        EXPECT_EQ(ReadAll(zip), text) << archive;
+    }
+    EXPECT_EQ(LogText(), "");
+}

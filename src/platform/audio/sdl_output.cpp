@@ -52,6 +52,9 @@ int SdlOutput::Open(int nDevice, int nRate, Mixer* pMixer)
         m_pMixer = nullptr;
         return BASS_ERROR_DRIVER;
     }
+    // SDL tells no sound server's latency: the device buffer that is played while the next
+    // block is mixed is what it reports.
+    pMixer->SetOutputLatency(obtained.samples);
     return BASS_OK;
 }
 

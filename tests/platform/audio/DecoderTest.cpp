@@ -91,7 +91,7 @@ TEST_P(StreamDecoder, LengthMatchesWhatItPlaysAndSeeksAreExact)
     EXPECT_FALSE(decoder->Seek(length + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, StreamDecoder, testing::Values("wav", "mp3", "mp2", "ogg", "wma"));
+INSTANTIATE_TEST_SUITE_P(Formats, StreamDecoder, testing::Values("wav", "mp3", "mp3 without Xing", "mp2", "ogg", "wma"));
 
 TEST(Decoders, RejectWhatTheyCannotPlay)
 {
