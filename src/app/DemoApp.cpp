@@ -14,6 +14,7 @@
 #include "gl/Rendering.h"
 #include "io/OpenInput.h"
 #include "log/Logger.h"
+#include "platform/win32/Clock.h"
 #include "script/Effect.h"
 #include "texture/ShadowMapping.h"
 #include "texture/Texture2D.h"
@@ -27,6 +28,17 @@ const char* const kLoadingPicture = "data\\textures\\loading\\loading.jpg";
 constexpr unsigned kBlendOne = 1;
 constexpr unsigned kBlendZero = 0;
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+// The progress bar's width per percent, as a fraction of the window.
+constexpr float kBarWidthPerPercent = 0.003251953f;
+
+double NowSeconds()
+{
+    LARGE_INTEGER count{};
+    LARGE_INTEGER frequency{};
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
 
 } // namespace
 
@@ -83,6 +95,7 @@ bool CDemoApp::OnInit()
 
 void CDemoApp::OnLoadBegin()
 {
+    m_loadingPacer.Reset();
     std::unique_ptr<CInput> picture(OpenInput(kLoadingPicture, false, GetAppProcess().dataArchive));
     if (picture != nullptr) {
         DropLoadingTexture();
@@ -100,14 +113,19 @@ void CDemoApp::OnLoadBegin()
 
 void CDemoApp::OnLoadProgress(float fPercent)
 {
+    const float fBarWidth = fPercent * kBarWidthPerPercent * static_cast<float>(GetWidth());
+    if (!m_loadingPacer.ShouldDraw(fBarWidth, fPercent >= 100.0f, NowSeconds())) {
+        return;
+    }
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UtilGL::Rendering::DrawCenteredQuad(m_pLoadingTexture, 0.5f, 0.5f, 1.0f, 1.0f, 0.0f, kWhite, kBlendOne,
                                         kBlendZero);
-    UtilGL::Rendering::DrawQuad(nullptr, 0.3828125f, 0.546875f, fPercent * 0.003251953f, 0.00951041f, 0.0f, kWhite,
+    UtilGL::Rendering::DrawQuad(nullptr, 0.3828125f, 0.546875f, fPercent * kBarWidthPerPercent, 0.00951041f, 0.0f, kWhite,
                                 kBlendOne, kBlendZero);
     glFinish();
     SwapBuffers(GetHDC());
+    m_loadingPacer.Drawn(fBarWidth, NowSeconds());
 }
 
 void CDemoApp::OnLoadEnd()

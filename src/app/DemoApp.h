@@ -3,13 +3,15 @@
 // A CDemo with the production's hooks: before the window opens it checks the driver, decides
 // on shadow mapping and its depth precision, shows the start-up dialog and applies the
 // choices (always full screen, at the script's window size); while loading it shows the
-// loading picture with a progress bar; while running it traces every frame to the log.
+// loading picture with a progress bar (a new frame only when the bar visibly moved and a
+// sixtieth of a second passed); while running it traces every frame to the log.
 // Given a capture, it shows no dialog and renders off screen at the capture's size, once
 // through, handing every frame to the capture.
 #pragma once
 
 #include <cstdint>
 
+#include "app/LoadingScreenPacer.h"
 #include "demo/Demo.h"
 
 class CCapture;
@@ -40,5 +42,6 @@ private:
     void DropLoadingTexture();
 
     UtilGL::Texturing::CTexture2D* m_pLoadingTexture = nullptr; // only while loading
+    CLoadingScreenPacer m_loadingPacer;
     CCapture* m_pCapture = nullptr;
 };
