@@ -18,8 +18,6 @@
 
 namespace {
 
-CPluginManager* g_pManagerOverride = nullptr;
-
 // Log lines show a module handle as a 32-bit number.
 int HandleNumber(HMODULE hModule)
 {
@@ -89,16 +87,11 @@ bool HoldsPathSeparator(const char* szName)
 
 CPluginManager& CPluginManager::Instance()
 {
-    if (g_pManagerOverride) {
-        return *g_pManagerOverride;
+    if (s_pOverride) {
+        return *s_pOverride;
     }
     static CPluginManager manager;
     return manager;
-}
-
-void CPluginManager::SetInstanceOverride(CPluginManager* pManager)
-{
-    g_pManagerOverride = pManager;
 }
 
 CPluginManager::CPluginManager()
@@ -113,7 +106,7 @@ CPluginManager::CPluginManager()
 CPluginManager::~CPluginManager()
 {
     // A plugin's own copy of the manager never owns libraries: the host's does.
-    if (!g_pManagerOverride) {
+    if (!s_pOverride) {
         Shutdown();
     }
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-CSoundSystem* g_pOverride = nullptr;
 
 enum class ESoundKind { Music, Stream, Unknown };
 
@@ -48,16 +47,12 @@ ESoundKind KindOf(const std::string& strExtension)
 
 CSoundSystem& CSoundSystem::Instance()
 {
-    if (g_pOverride != nullptr)
-        return *g_pOverride;
+    if (s_pOverride != nullptr)
+        return *s_pOverride;
     static CSoundSystem instance;
     return instance;
 }
 
-void CSoundSystem::SetInstanceOverride(CSoundSystem* pSoundSystem)
-{
-    g_pOverride = pSoundSystem;
-}
 
 CSoundSystem::~CSoundSystem()
 {
