@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "capture/CaptureTiming.h"
+#include "capture/FrameReadback.h"
 #include "demo/Demo.h"
 #include "platform/audio/OfflineOutput.h"
 #include "platform/win32/OffscreenSurfaces.h"
@@ -104,6 +105,8 @@ void CCapture::OnFrameEnd(CDemo& demo)
         m_readback.Start(m_nWidth, m_nHeight, kReadsInFlight + kQueueLength);
         m_bReading = true;
     }
+    // The driver starts on the frame's pixels while the sound is mixed.
+    glFlush();
     // A frame the encoder gave back: its slot's picture is done with.
     std::unique_ptr<CapturedFrame> frame = m_pThread->TakeFree();
     m_readback.Release(frame->slot);

@@ -19,7 +19,7 @@ namespace {
 // x264's constant-rate quality: 18 is close to transparent for rendered pictures. The
 // speed preset keeps the encoder ahead of the renderer; its threads are x264's own.
 const char* const kH264Quality = "18";
-const char* const kH264Preset = "veryfast";
+const char* const kH264Preset = "superfast";
 constexpr int64_t kAacBitRate = 192000;
 // Sound goes to encoders that take any frame size in blocks of this many frames.
 constexpr int kDefaultAudioFrameSize = 1024;

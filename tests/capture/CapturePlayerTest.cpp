@@ -264,3 +264,28 @@ TEST_F(CaptureTest, CtrlCEndsTheCaptureWithAFileThatPlays)
     EXPECT_EQ(capture.left.size(), capture.frames.size() * kSamplesPerFrame);
     ExpectFramesShowTheirTimes(capture, 1);
 }
+
+TEST_F(CaptureTest, BitmapTextIsDrawnInTheXServersFontWithoutAnXServer)
+{
+    auto folder = TimeColourProduction("text", 1.0f);
+    folder->WriteScript(TimeColourScript(1.0f) +
+                        "#Effect #Name = \"text\" #Class = \"Scroller\" { #Begin = 0 #End = 1 #Layer = 2\n"
+                        "  #Var #Name = \"Text\" #Class = \"String\" #Value = \"MMMMMMMMMMMMMMMMMMMM\"\n"
+                        "  #Var #Name = \"Speed\" #Class = \"Number\" #Value = 1\n"
+                        "  #Var #Name = \"Row\" #Class = \"Number\" #Value = 0.5\n"
+                        "  #Var #Name = \"Color\" #Class = \"Color\" #Value = (1, 1, 1, 1) }\n");
+    const std::string file = folder->Path() + "/out.mkv";
+    const PlayerResult run = Capture(*folder, {"-capture=out.mkv", "-fps=30"});
+    ASSERT_EQ(run.exitCode, 1) << run.errors;
+    const DecodedCapture capture = DecodeCapture(file, file);
+    ASSERT_TRUE(capture.ok) << capture.error;
+    ASSERT_EQ(capture.frames.size(), 30u);
+    // Halfway through, the letters run from the middle to the right edge: white pixels
+    // there, in the rows around the text's baseline.
+    const std::vector<uint8_t>& frame = capture.frames[15];
+    int white = 0;
+    for (size_t i = 0; i + 2 < frame.size(); i += 3) {
+        white += frame[i] == 255 && frame[i + 1] == 255 && frame[i + 2] == 255;
+    }
+    EXPECT_GT(white, 100);
+}

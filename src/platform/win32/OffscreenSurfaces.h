@@ -5,7 +5,8 @@
 // pixel buffer, on Mesa's surfaceless platform where it offers one, else on the X display),
 // and pixel formats, contexts and buffer swaps are EGL's. Everything above the stand-in
 // works unchanged: the default frame buffer is the surface, and a swap leaves the picture
-// in it to be read back. No X display is needed. Bitmap fonts need one and are not built.
+// in it to be read back. No X display is needed: bitmap fonts come from the "fixed" font's
+// file (FixedFont.h), the font the X server would give.
 #pragma once
 
 #ifndef _WIN32

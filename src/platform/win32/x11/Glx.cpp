@@ -14,6 +14,7 @@
 #include "platform/win32/OffscreenSurfaces.h"
 #include "platform/win32/Wgl.h"
 #include "platform/win32/x11/Egl.h"
+#include "platform/win32/x11/FixedFont.h"
 #include "platform/win32/x11/Internal.h"
 #include "platform/win32/x11/PixelFormat.h"
 #include "platform/win32/x11/X11Connection.h"
@@ -558,9 +559,11 @@ PROC wglGetProcAddress(LPCSTR lpszProc) {
 }
 
 BOOL wglUseFontBitmapsA(HDC hdc, DWORD first, DWORD count, DWORD listBase) {
-    // Fonts come from the X server, and an off-screen context is no GLX context.
+    // Fonts come from the X server, and an off-screen context is no GLX context: the same
+    // font is read from its file.
     if (OffscreenSurfacesInUse())
-        return FALSE;
+        return orb::x11::FromHandle(hdc) && g_currentContext && BuildFixedFontLists(first, count, listBase) ? TRUE
+                                                                                                           : FALSE;
     Display* display = GetDisplay();
     if (!orb::x11::FromHandle(hdc) || !g_currentContext || !display)
         return FALSE;
