@@ -1,3 +1,4 @@
+// Crc32.cpp: the table-driven CRC-32 that checks RAR headers and members.
 #include "io/rar/Crc32.h"
 
 #include <array>
