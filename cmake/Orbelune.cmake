@@ -17,8 +17,10 @@
 #   are CTest properties (RESOURCE_LOCK display_mode for tests that switch the screen's mode).
 # orb_link_subsystems(TARGET subsystem...)
 #   Links a benchmark, fuzz target or tool with the named subsystems.
-# orb_plugin(NAME SOURCES ... [LIBS ...] [OUTPUT_DIRECTORY dir])
-#   A plugin library NAME.dll that links the framework and exports only its entry points.
+# orb_plugin(NAME SOURCES ... [LIBS ...] [OUTPUT_DIRECTORY dir] [NO_LAYOUT_STAMP])
+#   A plugin library NAME.dll that links the framework and exports only its entry points
+#   and the layout stamp: orbelune_add_plugin (cmake/OrbelunePlugin.cmake), as authors
+#   build theirs against the installed package.
 
 add_library(orb_options INTERFACE)
 target_compile_options(orb_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
@@ -36,10 +38,12 @@ endif()
 function(orb_subsystem name)
   cmake_parse_arguments(A "" "" "SOURCES;USES;LIBS" ${ARGN})
   add_library(orb_${name} STATIC ${A_SOURCES})
-  target_include_directories(orb_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(orb_${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src> $<INSTALL_INTERFACE:include/orbelune>)
   list(TRANSFORM A_USES PREPEND orb_ OUTPUT_VARIABLE uses)
-  target_link_libraries(orb_${name} PUBLIC orb_options ${uses} ${A_LIBS})
+  target_link_libraries(orb_${name} PUBLIC $<BUILD_INTERFACE:orb_options> ${uses} ${A_LIBS})
   set_property(GLOBAL APPEND PROPERTY ORB_SUBSYSTEMS orb_${name})
+  install(TARGETS orb_${name} EXPORT OrbeluneTargets ARCHIVE DESTINATION lib)
 endfunction()
 
 function(orb_link_subsystems target)
@@ -65,16 +69,13 @@ function(orb_test name)
     PROPERTIES ${props} ENVIRONMENT "ORBELUNE_UNATTENDED=1")
 endfunction()
 
+# The plugin libraries of this tree are built as an author's are (cmake/OrbelunePlugin.cmake),
+# with this tree's warnings.
+set(ORBELUNE_FRAMEWORK orbelune_framework orb_options)
+set(ORBELUNE_EXPORT_MAP ${PROJECT_SOURCE_DIR}/src/plugin/PluginExports.map)
+set(ORBELUNE_LAYOUT_STAMP_SOURCE ${PROJECT_SOURCE_DIR}/src/plugin/PluginLayoutStamp.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/OrbelunePlugin.cmake)
+
 function(orb_plugin name)
-  cmake_parse_arguments(A "" "OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} MODULE ${A_SOURCES})
-  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll")
-  if(A_OUTPUT_DIRECTORY)
-    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${A_OUTPUT_DIRECTORY})
-  endif()
-  target_link_libraries(${name} PRIVATE orbelune_framework orb_options ${A_LIBS})
-  # Only the system libraries whose code the plugin's objects call are loaded with it.
-  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL -Wl,--as-needed
-    -Wl,--version-script=${PROJECT_SOURCE_DIR}/src/plugin/PluginExports.map)
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/plugin/PluginExports.map)
+  orbelune_add_plugin(${name} ${ARGN})
 endfunction()

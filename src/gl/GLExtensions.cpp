@@ -1,3 +1,4 @@
+// GLExtensions.cpp: the extension table filled from the current context: flags, version, entry points.
 #include "gl/GLExtensions.h"
 
 #include <cstring>

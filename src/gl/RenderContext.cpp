@@ -1,3 +1,5 @@
+// RenderContext.cpp: creating the one render context on a dummy window, its pixel format and
+// multisampling modes, and deleting it.
 #include "gl/RenderContext.h"
 
 #include <cstdint>

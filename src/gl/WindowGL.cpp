@@ -1,3 +1,4 @@
+// WindowGL.cpp: the OpenGL output window: its class, creation, viewport, fonts, messages and closing.
 #include "gl/WindowGL.h"
 
 #include "platform/win32/DisplayModes.h"

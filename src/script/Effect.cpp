@@ -1,3 +1,4 @@
+// Effect.cpp: CEffect's block parse (timing, resources, variables, commands) and its accessors.
 #include "script/Effect.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SoundSystem.cpp: the audio device, and sound files turned into music or stream modules.
 #include "sound/SoundSystem.h"
 
 #include <algorithm>

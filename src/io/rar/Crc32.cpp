@@ -1,5 +1,5 @@
-// Crc32.cpp: the CRC-32 through zlib, whose crc32 is the same reflected code (and faster than a
-// table walk of our own: it is where every unpacked member's bytes pass once more).
+// Crc32.cpp: the CRC-32 that checks RAR headers and members, through zlib, whose crc32 is the
+// same reflected code (and faster than a table walk of our own: every unpacked byte passes it).
 #include "io/rar/Crc32.h"
 
 #include <zlib.h>

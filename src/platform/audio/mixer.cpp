@@ -1,3 +1,4 @@
+// mixer.cpp: the channels' sum in the output format, with volume, pan and looping.
 #include "platform/audio/mixer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// stream.cpp: sampled streams decoded by FFmpeg from memory and resampled to the output format.
 #include "platform/audio/stream.h"
 
 extern "C" {
