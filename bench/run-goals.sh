@@ -49,7 +49,8 @@ else
   missing "rar solid archive" "io_rar_solid_bench not built"
 fi
 
-# The script load: its goal lines when it prints them, else its own report.
+# The script load: its goal lines when it prints them; else its own goal, a 100 KB script
+# loaded by a fresh process in under 2 ms, read from its Google Benchmark case.
 exe=$(find "$build/bench" -name demo_bench -type f -perm -u+x | head -1)
 if [ -n "$exe" ]; then
   echo "running demo_bench ..." >&2
@@ -57,7 +58,13 @@ if [ -n "$exe" ]; then
   if grep -q '^goal |' <<<"$out"; then
     grep '^goal |' <<<"$out" >>"$lines"
   else
-    missing "script load (demo_bench)" "prints no goal line"
+    (cd "$(dirname "$exe")" && ./demo_bench --benchmark_filter='LoadScriptFreshProcess/100$' \
+      --benchmark_format=csv 2>/dev/null) |
+      awk -F, '$1 ~ /LoadScriptFreshProcess\/100"?$/ {
+             ms = $3; if ($5 ~ /us/) ms = $3 / 1000; if ($5 ~ /ns/) ms = $3 / 1e6; if ($5 ~ /^"?s"?$/) ms = $3 * 1000;
+             printf "goal | script load: 100 KB script by a fresh process, ms (absolute) | - | %.3f | - | <= 2.00 | %s\n",
+                    ms, (ms <= 2 ? "met" : "missed"); found = 1 }
+           END { if (!found) print "goal | script load (demo_bench) | - | - | - | - | missed (no goal found)" }' >>"$lines"
   fi
 else
   missing "script load" "demo_bench not built"

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PairedGoal.h"
@@ -155,13 +156,17 @@ void BM_ReadAndCountWithMemmem(benchmark::State& state)
 }
 
 // The loader's reading without the plugin manager: settings, hidden layers, resources,
-// then every effect's fields and block, parsed by the effect.
-int ParseLikeTheLoader(CInput* pScript, std::vector<std::unique_ptr<CBenchEffect>>* pEffects)
+// then every effect's fields and block, parsed by the effect. With a text, the parser
+// searches it in place, as the loader has it search the script it read into memory.
+int ParseLikeTheLoader(CInput* pScript, std::string_view text, std::vector<std::unique_ptr<CBenchEffect>>* pEffects)
 {
     CScriptParser main;
     CScriptParser block;
     CInputMemory blockInput;
-    main.Attach(pScript);
+    if (text.empty())
+        main.Attach(pScript);
+    else
+        main.AttachWithText(pScript, text);
     main.Rewind();
     using P = CScriptParser;
     std::string strBlock;
@@ -223,25 +228,28 @@ int ParseLikeTheLoader(CInput* pScript, std::vector<std::unique_ptr<CBenchEffect
     return static_cast<int>(pEffects->size()) + nResources;
 }
 
-// The script read through a text-mode file stream (the loader's way), or read into memory
-// once and parsed from there (arg 1).
+// The script parsed through a text-mode file stream (arg 0), or, the loader's way, read
+// into memory once and searched there (arg 1). The buffer holds the script and the
+// parser's padding.
 int ParseFile(bool bFromMemory, std::vector<std::unique_ptr<CBenchEffect>>* pEffects, std::vector<char>* pBuffer)
 {
     CInputFile file;
     file.Open(Script().Path(), true);
     if (!bFromMemory)
-        return ParseLikeTheLoader(&file, pEffects);
-    CInputMemory memory;
-    memory.Open(pBuffer->data(), file.ReadRawData(1, static_cast<int>(pBuffer->size()), pBuffer->data()));
+        return ParseLikeTheLoader(&file, {}, pEffects);
+    const int nRead = file.ReadRawData(1, static_cast<int>(Script().Size()), pBuffer->data());
     file.Close();
-    return ParseLikeTheLoader(&memory, pEffects);
+    std::fill_n(pBuffer->data() + nRead, CScriptParser::kTextPadding, '\0');
+    CInputMemory memory;
+    memory.Open(pBuffer->data(), nRead);
+    return ParseLikeTheLoader(&memory, std::string_view(pBuffer->data(), static_cast<size_t>(nRead)), pEffects);
 }
 
 void BM_ParseLikeTheLoader(benchmark::State& state)
 {
     const bool bFromMemory = state.range(0) != 0;
     std::vector<std::unique_ptr<CBenchEffect>> effects;
-    std::vector<char> buffer(Script().Size());
+    std::vector<char> buffer(Script().Size() + CScriptParser::kTextPadding);
     int nObjects = 0;
     for (auto _ : state) {
         nObjects = ParseFile(bFromMemory, &effects, &buffer);
@@ -282,9 +290,9 @@ int main(int argc, char** argv)
     if (!goalsOnly)
         benchmark::RunSpecifiedBenchmarks();
     std::vector<std::unique_ptr<CBenchEffect>> effects;
-    std::vector<char> buffer(Script().Size());
+    std::vector<char> buffer(Script().Size() + CScriptParser::kTextPadding);
     RunPairedGoal({"script parser: 5,000-effect script read like the loader / read once with memmem", 5.0,
-                   [&] { benchmark::DoNotOptimize(ParseFile(false, &effects, &buffer)); },
+                   [&] { benchmark::DoNotOptimize(ParseFile(true, &effects, &buffer)); },
                    [&] { benchmark::DoNotOptimize(ReadAndCountWithMemmem(&buffer)); }});
     benchmark::Shutdown();
     return 0;

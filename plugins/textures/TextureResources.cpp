@@ -7,7 +7,7 @@
 #include <FreeImage.h>
 
 #include "io/Input.h"
-#include "io/InputMemory.h"
+#include "texture/Bitmap.h"
 #include "io/OpenInput.h"
 #include "log/Logger.h"
 
@@ -114,27 +114,11 @@ bool CTexture2DAlphaResource::Load(const std::string& strDataArchive, const Text
                   m_strAdditionalPath.c_str());
         return false;
     }
-    // The texture loader reads a stream: hand it the combined picture as a PNG in memory.
-    FIMEMORY* png = FreeImage_OpenMemory();
-    BYTE* pData = nullptr;
-    DWORD nSize = 0;
-    bool ok = png && FreeImage_SaveToMemory(FIF_PNG, combined.get(), png, 0) &&
-              FreeImage_AcquireMemory(png, &pData, &nSize);
-    if (ok) {
-        CInputMemory input;
-        // The pair is the texture's name, so the same colour image with another mask is
-        // another texture.
-        const std::string name = m_strFile + "|" + m_strAdditionalPath;
-        ok = input.Open(pData, static_cast<int>(nSize)) &&
-             m_texture.Load(&input, name.c_str(), "png", true, pSettings);
-        input.Close();
-    } else {
-        log.Write("\nERROR - Texture2DAlpha::Load(): cannot encode %s with its mask", m_strFile.c_str());
-    }
-    if (png) {
-        FreeImage_CloseMemory(png);
-    }
-    return ok;
+    // The pair is the texture's name, so the same colour image with another mask is
+    // another texture.
+    const std::string name = m_strFile + "|" + m_strAdditionalPath;
+    CBitmap bitmap;
+    return bitmap.Adopt(combined.release()) && m_texture.LoadDecoded(bitmap, name.c_str(), true, pSettings);
 }
 
 bool CTexture2DAlphaResource::Free(bool) { return m_texture.Free(); }

@@ -9,10 +9,12 @@
 #include "app/CommandLine.h"
 #include "app/DriverCheck.h"
 #include "app/StartupDialog.h"
+#include "capture/Capture.h"
 #include "gl/RenderContext.h"
 #include "gl/Rendering.h"
 #include "io/OpenInput.h"
 #include "log/Logger.h"
+#include "platform/win32/Clock.h"
 #include "script/Effect.h"
 #include "texture/ShadowMapping.h"
 #include "texture/Texture2D.h"
@@ -27,6 +29,17 @@ const char* const kLoadingPicture = "data\\textures\\loading\\loading.jpg";
 constexpr unsigned kBlendOne = 1;
 constexpr unsigned kBlendZero = 0;
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+// The progress bar's width per percent, as a fraction of the window.
+constexpr float kBarWidthPerPercent = 0.003251953f;
+
+double NowSeconds()
+{
+    LARGE_INTEGER count{};
+    LARGE_INTEGER frequency{};
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
 
 } // namespace
 
@@ -58,6 +71,15 @@ bool CDemoApp::OnInit()
         settings.shadowSupport = false;
     }
 
+    if (m_pCapture != nullptr) {
+        // No dialog and no display mode: the capture's size, its aspect in the dialog's
+        // scale (1.5 times the ratio), once through.
+        SetLoop(false);
+        SetAspect(1.5f * static_cast<float>(m_pCapture->GetWidth()) / static_cast<float>(m_pCapture->GetHeight()));
+        SetWindowMode(m_pCapture->GetWidth(), m_pCapture->GetHeight(), false);
+        return true;
+    }
+
     // A dialog that cannot be created counts as "Run Demo" with the settings unchanged.
     if (ShowStartupDialog(GetAppProcess().instance) == 0) {
         return false;
@@ -79,6 +101,7 @@ bool CDemoApp::OnInit()
 
 void CDemoApp::OnLoadBegin()
 {
+    m_loadingPacer.Reset();
     std::unique_ptr<CInput> picture(OpenInput(kLoadingPicture, false, GetAppProcess().dataArchive));
     if (picture != nullptr) {
         DropLoadingTexture();
@@ -96,14 +119,19 @@ void CDemoApp::OnLoadBegin()
 
 void CDemoApp::OnLoadProgress(float fPercent)
 {
+    const float fBarWidth = fPercent * kBarWidthPerPercent * static_cast<float>(GetWidth());
+    if (!m_loadingPacer.ShouldDraw(fBarWidth, fPercent >= 100.0f, NowSeconds())) {
+        return;
+    }
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UtilGL::Rendering::DrawCenteredQuad(m_pLoadingTexture, 0.5f, 0.5f, 1.0f, 1.0f, 0.0f, kWhite, kBlendOne,
                                         kBlendZero);
-    UtilGL::Rendering::DrawQuad(nullptr, 0.3828125f, 0.546875f, fPercent * 0.003251953f, 0.00951041f, 0.0f, kWhite,
+    UtilGL::Rendering::DrawQuad(nullptr, 0.3828125f, 0.546875f, fPercent * kBarWidthPerPercent, 0.00951041f, 0.0f, kWhite,
                                 kBlendOne, kBlendZero);
     glFinish();
     SwapBuffers(GetHDC());
+    m_loadingPacer.Drawn(fBarWidth, NowSeconds());
 }
 
 void CDemoApp::OnLoadEnd()
@@ -121,6 +149,16 @@ void CDemoApp::OnFrameBegin(float fTime, uint32_t uFrame)
 void CDemoApp::OnFrameEnd(float /*fTime*/, uint32_t /*uFrame*/)
 {
     CLogger::Instance().Write("\nEndframe");
+    if (m_pCapture != nullptr) {
+        m_pCapture->OnFrameEnd(*this);
+    }
+}
+
+void CDemoApp::OnRunEnd()
+{
+    if (m_pCapture != nullptr) {
+        m_pCapture->OnRunEnd();
+    }
 }
 
 void CDemoApp::OnEffectBegin(CEffect* pEffect)

@@ -76,11 +76,6 @@ public:
     bool LoadScriptFrom(CInput& script, const std::string& strScriptName);
     bool AddEffect(CEffect* pEffect);
     bool SortEffects();
-    // CEffect tells its demo when it moves (SetTiming) or gains a command (AddCommand), so
-    // that the next frame does not go by what it knew of the effect before. Inline: the
-    // effect model calls them without linking the runtime.
-    void OnEffectTimingChanged(CEffect* pEffect) { m_timeline.NoteTimingChanged(pEffect); }
-    void OnEffectCommandsChanged(CEffect* pEffect) { m_timeline.ForgetCommandGaps(); }
 
     // The whole run; true after a complete, orderly run.
     bool Run(const std::string& strArchive, const TextureLoadSettings* pTextureSettings);

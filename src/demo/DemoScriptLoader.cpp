@@ -7,18 +7,14 @@
 #include "demo/DemoScriptLoader.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "demo/Demo.h"
-#include "demo/EffectReadAhead.h"
-#include "demo/PlainEffectReader.h"
 #include "io/OpenInput.h"
 #include "log/Logger.h"
-#include "platform/win32/Processors.h"
 #include "plugin/PluginManager.h"
 #include "script/Effect.h"
 #include "script/Resource.h"
@@ -28,18 +24,8 @@ namespace {
 constexpr char kSeparator = '=';
 constexpr const char* kResourceKey = "#Resource";
 constexpr const char* kEffectKey = "#Effect";
-// The script's text is followed by zeros that both its readers may read.
-constexpr size_t kScriptPadding =
-    std::max(static_cast<size_t>(CScriptParser::kTextPadding), CPlainEffectReader::kReadPadding);
-
-// A second thread only gains where the process may run on a second processor: on one, the
-// two would take turns.
-bool MayRunOnTwoProcessors()
-{
-    DWORD_PTR process = 0;
-    DWORD_PTR system = 0;
-    return GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && std::popcount(process) > 1;
-}
+// The script's text is followed by zeros that the parser's searches may read.
+constexpr size_t kScriptPadding = CScriptParser::kTextPadding;
 
 // The parser has only relative moves; its cursor is the stream's.
 void SeekTo(CScriptParser& parser, int nOffset)
@@ -86,8 +72,8 @@ bool CDemo::LoadScriptFrom(CInput& script, const std::string& strScriptName)
     return loader.LoadFrom(script);
 }
 
-CDemoScriptLoader::CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile, EffectReading eEffectReading)
-    : m_demo(demo), m_strScriptFile(strScriptFile), m_eEffectReading(eEffectReading)
+CDemoScriptLoader::CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile)
+    : m_demo(demo), m_strScriptFile(strScriptFile)
 {
 }
 
@@ -132,7 +118,6 @@ bool CDemoScriptLoader::Load(const std::string& strArchive)
 
 bool CDemoScriptLoader::LoadFrom(CInput& script)
 {
-    StartReadingAhead(script.GetLength());
     if (!ReadScriptText(script)) {
         ShowError("Unable to open demoscript %s", m_strScriptFile.c_str());
         return false;
@@ -268,26 +253,11 @@ bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
 bool CDemoScriptLoader::ReadEffects()
 {
     // The main parser's cursor stands just after the "#Resources" block.
-    const bool bPlain = m_eEffectReading == EffectReading::PlainWhenPossible;
-    if (bPlain) {
-        m_plainEntries.Begin(ScriptText(), m_mainParser.Tell());
-    }
     bool bRead = true;
     for (int nNumber = 1; bRead; ++nNumber) {
-        const int nFirstKey = bPlain ? m_plainEntries.KeyFrom(m_mainParser.Tell()) : -1;
-        if (const PlainEffectEntry* pEntry = bPlain ? m_plainEntries.ReadAt(nFirstKey) : nullptr) {
-            bRead = AddPlainEffect(*pEntry);
-            continue;
-        }
         const int nKey = m_mainParser.Find(kEffectKey, CScriptParser::SEARCH_FROM_CURSOR, false);
         if (nKey < 0) {
             break;
-        }
-        // Past an entry read by the searches, the next one is found by them; it may still be
-        // a plain one.
-        if (const PlainEffectEntry* pEntry = bPlain && nKey != nFirstKey ? m_plainEntries.ReadAt(nKey) : nullptr) {
-            bRead = AddPlainEffect(*pEntry);
-            continue;
         }
         bRead = ReadEffect(nNumber, nKey);
     }
@@ -296,16 +266,6 @@ bool CDemoScriptLoader::ReadEffects()
         DeleteResources();
     }
     return bRead;
-}
-
-void CDemoScriptLoader::StartReadingAhead(int nLength)
-{
-    // Only a long script repays a thread. It starts before the text is read, as a thread
-    // takes long to start.
-    if (m_eEffectReading == EffectReading::PlainWhenPossible && nLength >= static_cast<int>(kReadAheadBytes) &&
-        MayRunOnTwoProcessors()) {
-        m_plainEntries.Start();
-    }
 }
 
 bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
@@ -341,22 +301,6 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
     }
     m_demo.AddEffect(pEffect);
     MovePastEntryKey(m_mainParser, nKeyOffset, kEffectKey);
-    return true;
-}
-
-bool CDemoScriptLoader::AddPlainEffect(const PlainEffectEntry& entry)
-{
-    CEffect* pEffect = NewEffect(std::string(entry.name), std::string(entry.className));
-    if (pEffect == nullptr) {
-        return false;
-    }
-    pEffect->SetTiming(entry.fBeginTime, entry.fEndTime, entry.nLayer);
-    for (const PlainCommand& command : entry.commands) {
-        m_strCommandText.assign(command.text);
-        pEffect->AddCommand(command.fTime, m_strCommandText);
-    }
-    m_demo.AddEffect(pEffect);
-    SeekTo(m_mainParser, entry.nEndOffset);
     return true;
 }
 

@@ -1,3 +1,4 @@
+// HeardSoundtrack.cpp: the soundtrack's position as it is heard, for the sound clock.
 #include "demo/HeardSoundtrack.h"
 
 #include "sound/ChannelModule.h"

@@ -1,3 +1,4 @@
+// SoundClock.cpp: the demo clock that follows the heard soundtrack, with the timer between its steps.
 #include "demo/SoundClock.h"
 
 #include <algorithm>

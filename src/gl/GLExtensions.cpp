@@ -1,3 +1,4 @@
+// GLExtensions.cpp: the extension table filled from the current context: flags, version, entry points.
 #include "gl/GLExtensions.h"
 
 #include <cstring>
@@ -10,11 +11,6 @@ void Resolve(F& pointer, const char* szName) {
 }
 
 } // namespace
-
-CGLExtensions& GetGLExtensionTable() {
-    static CGLExtensions table;
-    return table;
-}
 
 bool CGLExtensions::ContainsWholeWord(const char* szList, const char* szName) {
     if (!szList || !szName || !szName[0] || std::strchr(szName, ' '))

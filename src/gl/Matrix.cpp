@@ -1,3 +1,4 @@
+// Matrix.cpp: CMatrix products, transforms of points and the matrices the transforms build.
 #include "gl/Matrix.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Rendering.cpp: screen-aligned quads in viewport fractions, textured or plain, rotated at the
+// window's aspect.
 #include "gl/Rendering.h"
 
 #include <cmath>

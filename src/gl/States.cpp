@@ -1,3 +1,4 @@
+// States.cpp: the render state cache: Set skips what is already so, defaults load with each context.
 #include "gl/States.h"
 
 #include "gl/RenderContext.h"

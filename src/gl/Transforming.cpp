@@ -1,3 +1,4 @@
+// Transforming.cpp: the four OpenGL matrices loaded from CMatrix values, and Unproject.
 #include "gl/Transforming.h"
 
 #include "gl/UtilGL.h"

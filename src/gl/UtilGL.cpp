@@ -1,3 +1,4 @@
+// UtilGL.cpp: the host's CUtilGL and the process-wide pointer a plugin redirects to it.
 #include "gl/UtilGL.h"
 
 namespace {

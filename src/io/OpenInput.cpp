@@ -15,7 +15,8 @@ namespace {
 enum class EArchiveKind { None, Zip, Rar };
 
 // The kind from the signature; the archive file is opened for this and closed again, since
-// nothing about the archive is kept between calls.
+// OpenInput keeps nothing about the archive between calls (the RAR extractor keeps a solid
+// archive's state itself, checked against the file at every call).
 EArchiveKind ArchiveKindOf(const std::string& archiveName)
 {
     FILE* file = OpenFileForReading(archiveName, false);

@@ -1,3 +1,4 @@
+// PluginClassTable.cpp: the class enumeration exports answered from a plugin's class table.
 #include "plugin/PluginClassTable.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// PluginInterface.cpp: AdoptHostServices and the text protocol of the enumeration exports.
 #include "plugin/PluginInterface.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// PluginManager.cpp: finding, loading and registering plugin libraries, and making and
+// deleting their objects by class.
 #include "plugin/PluginManager.h"
 
 #include <cstdint>
@@ -12,13 +14,12 @@
 #include "platform/win32/FileSearch.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/Library.h"
+#include "plugin/PluginLayoutStamp.h"
 #include "plugin/SharedOptions.h"
 #include "script/PluginObject.h"
 #include "sound/SoundSystem.h"
 
 namespace {
-
-CPluginManager* g_pManagerOverride = nullptr;
 
 // Log lines show a module handle as a 32-bit number.
 int HandleNumber(HMODULE hModule)
@@ -85,20 +86,29 @@ bool HoldsPathSeparator(const char* szName)
     return std::strpbrk(szName, "\\/") != nullptr;
 }
 
+// A library that carries a layout stamp must carry this host's; one without is loaded as
+// before.
+bool HasTheHostsLayout(HMODULE hModule, const std::string& strFileName)
+{
+    const auto* pStamp = reinterpret_cast<const uint32_t*>(GetProcAddress(hModule, kPluginLayoutStampName));
+    if (pStamp == nullptr || *pStamp == kPluginLayoutStamp) {
+        return true;
+    }
+    ShowError("Plugin %s was built against another layout of the effect and initialisation data "
+              "(layout %08X, this player %08X). Rebuild it against this player's framework.",
+              strFileName.c_str(), static_cast<unsigned>(*pStamp), static_cast<unsigned>(kPluginLayoutStamp));
+    return false;
+}
+
 } // namespace
 
 CPluginManager& CPluginManager::Instance()
 {
-    if (g_pManagerOverride) {
-        return *g_pManagerOverride;
+    if (s_pOverride) {
+        return *s_pOverride;
     }
     static CPluginManager manager;
     return manager;
-}
-
-void CPluginManager::SetInstanceOverride(CPluginManager* pManager)
-{
-    g_pManagerOverride = pManager;
 }
 
 CPluginManager::CPluginManager()
@@ -113,7 +123,7 @@ CPluginManager::CPluginManager()
 CPluginManager::~CPluginManager()
 {
     // A plugin's own copy of the manager never owns libraries: the host's does.
-    if (!g_pManagerOverride) {
+    if (!s_pOverride) {
         Shutdown();
     }
 }
@@ -165,6 +175,10 @@ bool CPluginManager::LoadDll(const std::string& strFileName)
     }
     if (!LookUpEntryPoints(&loaded)) {
         LogSkippedLibrary(strFileName);
+        FreeLibrary(loaded.hModule);
+        return false;
+    }
+    if (!HasTheHostsLayout(loaded.hModule, strFileName)) {
         FreeLibrary(loaded.hModule);
         return false;
     }

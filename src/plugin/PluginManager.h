@@ -67,6 +67,8 @@ public:
     const std::map<std::string, std::vector<std::string>>& GetTypes() const { return m_types; }
 
 private:
+    static CPluginManager* s_pOverride;  // PluginManagerOverride.cpp
+
     void RegisterClasses(const PluginDllInfo& info);
 
     std::map<std::string, PluginDllInfo> m_libraries;

@@ -1,3 +1,4 @@
+// SharedOptions.cpp: the process-wide options object and its override.
 #include "plugin/SharedOptions.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// ScriptNumbers.cpp: numbers read from script text the same way in any process locale.
 #include "script/ScriptNumbers.h"
 
 #include <locale.h>

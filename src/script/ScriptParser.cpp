@@ -1,3 +1,4 @@
+// ScriptParser.cpp: CScriptParser's searches by mode and its value readers.
 #include "script/ScriptParser.h"
 
 #include <algorithm>

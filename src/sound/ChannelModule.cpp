@@ -1,3 +1,4 @@
+// ChannelModule.cpp: what music and stream modules share: volume, pause, stop, spectrum, position.
 #include "sound/ChannelModule.h"
 
 #include "sound/SoundSystem.h"

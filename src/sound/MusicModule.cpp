@@ -1,3 +1,4 @@
+// MusicModule.cpp: tracker and MIDI music loaded from memory and played as one channel.
 #include "sound/MusicModule.h"
 
 #include "log/Logger.h"

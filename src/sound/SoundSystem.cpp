@@ -1,3 +1,4 @@
+// SoundSystem.cpp: the audio device, and sound files turned into music or stream modules.
 #include "sound/SoundSystem.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 
 namespace {
 
-CSoundSystem* g_pOverride = nullptr;
 
 enum class ESoundKind { Music, Stream, Unknown };
 
@@ -48,16 +48,12 @@ ESoundKind KindOf(const std::string& strExtension)
 
 CSoundSystem& CSoundSystem::Instance()
 {
-    if (g_pOverride != nullptr)
-        return *g_pOverride;
+    if (s_pOverride != nullptr)
+        return *s_pOverride;
     static CSoundSystem instance;
     return instance;
 }
 
-void CSoundSystem::SetInstanceOverride(CSoundSystem* pSoundSystem)
-{
-    g_pOverride = pSoundSystem;
-}
 
 CSoundSystem::~CSoundSystem()
 {

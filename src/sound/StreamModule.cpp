@@ -1,3 +1,4 @@
+// StreamModule.cpp: sampled streams loaded from memory and played as one channel.
 #include "sound/StreamModule.h"
 
 namespace {

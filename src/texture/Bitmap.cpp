@@ -174,6 +174,14 @@ bool CBitmap::Load(CInput* pInput, const char* szExtension)
     return m_pBitmap != nullptr;
 }
 
+bool CBitmap::Adopt(FIBITMAP* pDecoded)
+{
+    Unload();
+    if (pDecoded)
+        m_pBitmap = ToUploadableDepth(pDecoded);
+    return m_pBitmap != nullptr;
+}
+
 bool CBitmap::Unload()
 {
     if (m_pBitmap) {

@@ -20,6 +20,9 @@ public:
     // Reads from the stream's current position; the stream is neither owned nor closed.
     // Fails for an unknown extension and for an image that is damaged or cut short.
     bool Load(CInput* pInput, const char* szExtension);
+    // Takes an image the caller decoded (or made) with FreeImage, converted as a load's is;
+    // false (and the image freed) for none.
+    bool Adopt(FIBITMAP* pDecoded);
     bool Unload();
 
     const unsigned char* GetBits() const { return m_pBitmap ? FreeImage_GetBits(m_pBitmap) : nullptr; }

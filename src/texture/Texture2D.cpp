@@ -155,6 +155,18 @@ unsigned char ColorByte(float fComponent)
 bool CTexture2D::Load(CInput* pInput, const char* szName, const char* szExtension, bool bRepeat,
                       const TextureLoadSettings* pSettings)
 {
+    CBitmap bitmap;
+    return LoadBitmap(bitmap, pInput, szExtension, szName, bRepeat, pSettings);
+}
+
+bool CTexture2D::LoadDecoded(CBitmap& bitmap, const char* szName, bool bRepeat, const TextureLoadSettings* pSettings)
+{
+    return LoadBitmap(bitmap, nullptr, nullptr, szName, bRepeat, pSettings);
+}
+
+bool CTexture2D::LoadBitmap(CBitmap& bitmap, CInput* pInput, const char* szExtension, const char* szName,
+                            bool bRepeat, const TextureLoadSettings* pSettings)
+{
     if (m_handle != 0)
         Free();
     const TextureLoadSettings defaults;
@@ -184,9 +196,8 @@ bool CTexture2D::Load(CInput* pInput, const char* szName, const char* szExtensio
     glBindTexture(GL_TEXTURE_2D, handle);
 
     log.Write("\n  Loading bitmap:");
-    CBitmap bitmap;
     PixelLayout layout = {};
-    if (!bitmap.Load(pInput, szExtension) || !GetPixelLayout(bitmap.GetBPP(), &layout)) {
+    if ((pInput != nullptr && !bitmap.Load(pInput, szExtension)) || !GetPixelLayout(bitmap.GetBPP(), &layout)) {
         log.Write("ERROR - CTexture2D::Load():\nError loading texture %s", szTextureName);
         ReleaseTexture(handle);
         return false;

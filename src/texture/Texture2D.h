@@ -8,6 +8,7 @@
 
 #include "texture/Texture.h"
 
+class CBitmap;
 class CInput;
 
 namespace UtilGL::Texturing {
@@ -23,6 +24,9 @@ public:
     // used for sharing and for the log, the extension picks the decoder. Settings may be null.
     bool Load(CInput* pInput, const char* szName, const char* szExtension, bool bRepeat,
               const TextureLoadSettings* pSettings);
+    // The same from an image already decoded (a resource that builds its picture from
+    // several files); the bitmap is released once uploaded.
+    bool LoadDecoded(CBitmap& bitmap, const char* szName, bool bRepeat, const TextureLoadSettings* pSettings);
     // A texture of one colour (four floats in 0..1, clamped), never shared by name. Does not
     // free a texture the object already holds.
     bool LoadFlat(int nWidth, int nHeight, const float* pColor, bool bRepeat, bool bAlpha,
@@ -43,6 +47,10 @@ public:
     bool IsFlat() const { return m_flat; }
 
 private:
+    // Decodes from pInput into bitmap first, unless pInput is null (bitmap already holds
+    // the image).
+    bool LoadBitmap(CBitmap& bitmap, CInput* pInput, const char* szExtension, const char* szName, bool bRepeat,
+                    const TextureLoadSettings* pSettings);
     GLuint m_handle = 0;
     int m_width = 0;
     int m_height = 0;

@@ -2,9 +2,11 @@
 // loading screen read back from the window, and the frame trace.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 // The stand-in first: GL's header defines APIENTRY only when it is not defined yet.
 #include "app/AppSettings.h"
@@ -138,6 +140,56 @@ TEST_F(DemoAppTest, LoadingScreenShowsThePictureWithTheBarOverIt)
     m_app.OnLoadEnd();
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
+}
+
+// Progress is reported after every item, and a frame costs a whole screen: a report draws only
+// when the bar moved a pixel and a sixtieth of a second passed since the last frame, or when it
+// is complete. A report that draws nothing leaves the back buffer with what was put there since.
+TEST_F(DemoAppTest, LoadingScreenDrawsOnlyVisibleStepsAtMostSixtyTimesASecond)
+{
+    ASSERT_NE(m_app.Create("loading", nullptr, 512, 384, false, 0), nullptr);
+    ASSERT_TRUE(m_app.SetAsActiveWindow());
+    m_app.ApplyViewport();
+    m_app.OnLoadBegin();
+    auto Mark = [] {
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    auto Drew = [this] {
+        unsigned char rgb[3];
+        PixelAt(0.1f, 0.1f, rgb);
+        return rgb[1] == 255; // the white screen, not the red mark
+    };
+    auto Later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    m_app.OnLoadProgress(10.0f);
+    EXPECT_TRUE(Drew()) << "the first report";
+    // A busy machine may hold the test longer than a sixtieth between two calls: try again.
+    bool bChecked = false;
+    float fDrawn = 10.0f;
+    for (int attempt = 0; attempt < 20 && !bChecked; ++attempt) {
+        Later();
+        Mark();
+        m_app.OnLoadProgress(fDrawn += 2.0f); // 3.3 pixels more, a sixtieth later
+        ASSERT_TRUE(Drew()) << "a visible step";
+        const auto drawn = std::chrono::steady_clock::now();
+        Mark();
+        m_app.OnLoadProgress(fDrawn + 1.0f); // at once
+        if (std::chrono::steady_clock::now() - drawn < std::chrono::milliseconds(15)) {
+            EXPECT_FALSE(Drew()) << "a visible step within a sixtieth of the last frame";
+            bChecked = true;
+        }
+    }
+    EXPECT_TRUE(bChecked);
+    Later();
+    m_app.OnLoadProgress(50.0f); // a bar of 83.25 pixels
+    ASSERT_TRUE(Drew());
+    Later();
+    Mark();
+    m_app.OnLoadProgress(50.1f); // 83.42 pixels
+    EXPECT_FALSE(Drew()) << "an invisible step";
+    m_app.OnLoadProgress(100.0f);
+    EXPECT_TRUE(Drew()) << "the complete bar";
+    m_app.OnLoadEnd();
 }
 
 TEST_F(DemoAppTest, FrameTraceAndTextureMemoryLine)

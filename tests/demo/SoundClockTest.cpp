@@ -20,16 +20,27 @@ constexpr double kDemoStart = 10.0;
 int64_t g_nNow = 0;
 int64_t SimulatedNow() { return g_nNow; }
 
-// Endless silence: the clock needs positions, not sound.
+// Silence, endless or of a length: the clock needs positions, not sound.
 class SilenceDecoder : public audio::Decoder {
 public:
+    explicit SilenceDecoder(int64_t nLength) : m_nLength(nLength) {}
     int Render(float* pOut, int nFrames) override
     {
-        std::fill_n(pOut, 2 * nFrames, 0.0f);
-        return nFrames;
+        const int64_t count = m_nLength < 0 ? nFrames : std::min<int64_t>(nFrames, m_nLength - m_nAt);
+        std::fill_n(pOut, 2 * count, 0.0f);
+        m_nAt += count;
+        return static_cast<int>(count);
     }
-    bool Seek(int64_t) override { return true; }
-    int64_t GetLength() const override { return -1; }
+    bool Seek(int64_t nFrame) override
+    {
+        m_nAt = nFrame;
+        return true;
+    }
+    int64_t GetLength() const override { return m_nLength; }
+
+private:
+    int64_t m_nLength;
+    int64_t m_nAt = 0;
 };
 
 class MixerSound : public CSoundClock::CSound {
@@ -61,17 +72,19 @@ struct Drift {
     double speed;       // the device's clock against the processor's
     double largestGap;  // the clock's largest distance from the sound's time after settling
     double gapAtEnd;
+    double largestStepOffAfterTheSound; // once a sound that ended is heard out
 };
 
 // Plays a minute at 60 frames a second; the device asks for each block when its own clock
 // reaches it, up to 2 ms late, and a frame is heard kLatency after its block was asked for.
-Drift PlayOneMinute(double dSpeed, bool bFollow)
+Drift PlayOneMinute(double dSpeed, bool bFollow, double dSoundSeconds = -1.0)
 {
     g_nNow = 1'000'000'000;
     const int64_t start = g_nNow;
     audio::Mixer mixer(kRate);
     mixer.SetOutputLatency(static_cast<int>(kLatency * kRate));
-    const uint32_t handle = mixer.Add(audio::ChannelKind::Stream, std::make_unique<SilenceDecoder>());
+    const int64_t length = dSoundSeconds < 0 ? -1 : static_cast<int64_t>((kDemoStart + dSoundSeconds) * kRate);
+    const uint32_t handle = mixer.Add(audio::ChannelKind::Stream, std::make_unique<SilenceDecoder>(length));
     mixer.SetPosition(handle, static_cast<int64_t>(kDemoStart * kRate));
     mixer.Play(handle, false);
     MixerSound sound(mixer, handle, bFollow);
@@ -86,7 +99,7 @@ Drift PlayOneMinute(double dSpeed, bool bFollow)
     int64_t nextBlock = 0;
     double previous = kDemoStart;
     int64_t previousNow = g_nNow;
-    Drift drift{dSpeed, 0.0, 0.0};
+    Drift drift{dSpeed, 0.0, 0.0, 0.0};
     for (int frame = 1; frame <= 60 * 60; ++frame) {
         const double at = frame / 60.0;
         for (double due = nextBlock * kBlock / deviceRate; due <= at; due = nextBlock * kBlock / deviceRate) {
@@ -99,10 +112,13 @@ Drift PlayOneMinute(double dSpeed, bool bFollow)
         const double step = static_cast<double>(g_nNow - previousNow) * 1e-9;
         EXPECT_GE(demo, previous) << "time ran backwards at frame " << frame;
         EXPECT_LE(std::fabs((demo - previous) - step), CSoundClock::kMaxCorrection + 1e-9) << "at frame " << frame;
+        if (dSoundSeconds >= 0 && at > dSoundSeconds / dSpeed + kLatency + 0.1)
+            drift.largestStepOffAfterTheSound =
+                std::max(drift.largestStepOffAfterTheSound, std::fabs((demo - previous) - step));
         previous = demo;
         previousNow = g_nNow;
         const double heard = kDemoStart + std::max(0.0, (at - kLatency / dSpeed) * dSpeed);
-        if (at >= 2.0)
+        if (at >= 2.0 && (dSoundSeconds < 0 || at < dSoundSeconds / dSpeed))
             drift.largestGap = std::max(drift.largestGap, std::fabs(demo - heard));
         drift.gapAtEnd = demo - heard;
     }
@@ -123,6 +139,15 @@ TEST(SoundClock, FollowsADeviceWhoseClockRunsFastOrSlow)
         std::printf("speed %.3f: followed within %.2f ms, free clock %.0f ms apart at the end\n", speed,
                     followed.largestGap * 1e3, std::fabs(free.gapAtEnd) * 1e3);
     }
+}
+
+// Once a soundtrack shorter than the demo has been heard to its end, the clock runs on the
+// steady clock alone, at its own speed.
+TEST(SoundClock, RunsFreeOnceTheSoundHasEnded)
+{
+    const Drift drift = PlayOneMinute(0.995, true, 20.0);
+    EXPECT_LT(drift.largestGap, 0.005);
+    EXPECT_LT(drift.largestStepOffAfterTheSound, 1e-6);
 }
 
 // A sound that tells its position but not yet what is heard, as before its first mix.

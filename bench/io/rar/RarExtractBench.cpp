@@ -1,7 +1,8 @@
 // The RAR extractor against Debian's unar on the same archives, and the extractor's peak
 // heap use against its budget: the member, the 1 MiB window, a few KiB.
 //
-// Cases: an 8 MiB stored member (written here) and the largest compressed fixture member.
+// Cases: an 8 MiB stored member and an 8 MiB compressed one (written here) and the largest
+// compressed fixture member.
 // The Google Benchmark cases time the extractor in this process and unar as a child
 // process, so their times are not to be compared. The goals are (only these with --goals),
 // in pairs run in turn:
@@ -25,6 +26,7 @@
 #include "PairedGoal.h"
 #include "io/rar/ExtractRarMember.h"
 #include "io/rar/RarTestArchive.h"
+#include "io/rar/RarTestEncoder.h"
 
 namespace {
 
@@ -48,6 +50,20 @@ const Case& StoredCase()
             b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
         Case made{kScratch + "/stored.rar", "DATA\\BIG.BIN", int64_t(data.size())};
         RarTest::WriteFile(made.archive, RarTest::Writer().Add({made.member, data}).Build());
+        return made;
+    }();
+    return c;
+}
+
+// An 8 MiB member of text compressed by the test-side RAR 2.0 encoder.
+const Case& LargeCompressedCase()
+{
+    static const Case c = [] {
+        std::filesystem::create_directories(kScratch);
+        Case made{kScratch + "/compressed.rar", "DATA\\TEXT.TXT", int64_t(8) << 20};
+        const std::vector<RarTest::Member> chain =
+            RarTest::SolidChain({made.member}, {RarTest::WordText(size_t(made.size), 7)});
+        RarTest::WriteFile(made.archive, RarTest::Writer().Add(chain[0]).Build());
         return made;
     }();
     return c;
@@ -104,11 +120,23 @@ bool RunProcess(const std::vector<std::string>& arguments, long* pPeakKiB = null
     return true;
 }
 
+const std::string kUnarOut = kScratch + "/unar-out";
+
 bool RunUnar(const std::string& archive, long* pPeakKiB = nullptr)
 {
-    const std::string out = kScratch + "/unar-out";
-    std::filesystem::remove_all(out);
-    return RunProcess({"unar", "-q", "-f", "-o", out, archive}, pPeakKiB);
+    std::filesystem::remove_all(kUnarOut);
+    return RunProcess({"unar", "-q", "-f", "-o", kUnarOut, archive}, pPeakKiB);
+}
+
+// The bytes of the files unar wrote.
+int64_t UnarOutputBytes()
+{
+    int64_t total = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kUnarOut, error))
+        if (entry.is_regular_file())
+            total += int64_t(entry.file_size());
+    return total;
 }
 
 // unar extracting the whole archive (one member) into a fresh folder.
@@ -134,12 +162,16 @@ void Unar(benchmark::State& state, const Case& c)
 void BM_ExtractStored(benchmark::State& s) { Extractor(s, StoredCase()); }
 void BM_UnarStored(benchmark::State& s) { Unar(s, StoredCase()); }
 void BM_ExtractCompressed(benchmark::State& s) { Extractor(s, CompressedCase()); }
+void BM_ExtractLargeCompressed(benchmark::State& s) { Extractor(s, LargeCompressedCase()); }
+void BM_UnarLargeCompressed(benchmark::State& s) { Unar(s, LargeCompressedCase()); }
 void BM_UnarCompressed(benchmark::State& s) { Unar(s, CompressedCase()); }
 
 BENCHMARK(BM_ExtractStored)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnarStored)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExtractCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnarCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExtractLargeCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnarLargeCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
 // A one-byte stored member: unar's time on it is its start-up and its writing of a file.
@@ -160,12 +192,19 @@ void RunGoals(const std::string& tool)
         const Case& c;
         const char* name;
     };
-    for (const Named n : {Named{StoredCase(), "8 MiB stored"}, Named{CompressedCase(), "300 KB compressed"}}) {
+    for (const Named n : {Named{StoredCase(), "8 MiB stored"}, Named{LargeCompressedCase(), "8 MiB compressed"}}) {
         if (!std::filesystem::exists(n.c.archive) || std::system("command -v unar >/dev/null 2>&1") != 0) {
             std::printf("goal | rar: %s | - | - | - | <= 1.00 | missed (archive or unar missing)\n", n.name);
             continue;
         }
         const std::string output = kScratch + "/orb-out.bin";
+        // Both must do the whole work, or their times say nothing.
+        if (!RunProcess({tool, n.c.archive, n.c.member, output}) ||
+            int64_t(std::filesystem::file_size(output)) != n.c.size || !RunUnar(n.c.archive) ||
+            UnarOutputBytes() != n.c.size) {
+            std::printf("goal | rar: %s | - | - | - | <= 1.00 | missed (an extraction failed)\n", n.name);
+            continue;
+        }
         RunPairedGoal({std::string("rar: ") + n.name + ", whole processes / unar", 1.0,
                        [&] { RunProcess({tool, n.c.archive, n.c.member, output}); },
                        [&] { RunUnar(n.c.archive); }});

@@ -89,7 +89,7 @@ bool ExtractKeepingNothing(int i)
     CRarDirectory directory;
     std::string key = CRarDirectory::MatchKey(g_names[size_t(i)].data(), g_names[size_t(i)].size());
     directory.Read(archive, &key);
-    CRarChainState once(directory, false);
+    CRarChainState once(directory, 0);
     return once.Extract(archive, directory.Find(key), noPassword).block != nullptr;
 }
 

@@ -56,7 +56,7 @@ RarMemberBytes ExtractOnce(CRarArchive& archive, const std::string& key, const C
     int index = directory.Find(key);
     if (index < 0)
         return {};
-    CRarChainState once(directory, false);
+    CRarChainState once(directory, 0);
     return once.Extract(archive, index, password);
 }
 
@@ -82,7 +82,7 @@ RarMemberBytes ExtractFromSolid(CRarArchive& archive, const std::string& path, c
     if (ChainIsEncrypted(kept->directory, index))
         return ExtractOnce(archive, key, password);
     if (!kept->chains) {
-        kept->chains.reset(new (std::nothrow) CRarChainState(kept->directory, true));
+        kept->chains.reset(new (std::nothrow) CRarChainState(kept->directory, CRarChainState::KeepBudget));
         if (!kept->chains)
             return {};
     }

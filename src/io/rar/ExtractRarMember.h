@@ -4,9 +4,9 @@
 // decompressors (with 2.0's audio blocks), solid chains and the encryption of those versions.
 // Every call opens the archive and closes it again. A member of a plain archive is unpacked
 // with a 1 MiB window of the call's own. A solid archive's state is kept from call to call
-// (its directory, the window and decoders where the last member left them, the members
-// unpacked on the way and not yet asked for), so that loading all its members in any order
-// unpacks each once; it is let go when nothing in it can serve a later request, after damage,
+// (its directory, the window and decoders where the last member left them, up to 512 MiB of
+// members unpacked on the way and not yet asked for), so that loading all its members in any
+// order unpacks each once; it is let go when nothing in it can serve a later request, after damage,
 // when another archive is asked, when the file changes, and at exit. Encrypted chains are never
 // kept: the password is wiped when each call ends.
 //

@@ -1,3 +1,5 @@
+// InputRar.cpp: a RAR member extracted whole into memory and read as a stream; the data
+// archive's password.
 #include "io/rar/InputRar.h"
 
 #include "io/rar/ExtractRarMember.h"

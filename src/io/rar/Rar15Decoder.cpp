@@ -1,3 +1,5 @@
+// Rar15Decoder.cpp: the RAR 1.5 decompressor (adaptive Huffman and LZ77, unpack versions 13
+// and 15).
 #include "io/rar/Rar15Decoder.h"
 
 #include <cstring>

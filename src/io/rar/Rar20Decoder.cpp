@@ -1,3 +1,5 @@
+// Rar20Decoder.cpp: the RAR 2.0 decompressor (Huffman-coded LZ77 and multimedia audio
+// delta coding).
 #include "io/rar/Rar20Decoder.h"
 
 #include <cstdlib>

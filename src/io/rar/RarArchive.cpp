@@ -1,3 +1,4 @@
+// RarArchive.cpp: walking a RAR archive's blocks to its members' headers and packed data.
 #include "io/rar/RarArchive.h"
 
 #include <sys/stat.h>

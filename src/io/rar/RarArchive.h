@@ -37,8 +37,9 @@ struct RarFileHeader {
 };
 
 // What tells one state of an archive file from another: the file itself (device and file
-// number), its size, and the times of its last change. A file rewritten in place gets a new
-// change time; one replaced by another is another file.
+// number), its size, and the times of its last change. A file replaced by another is another
+// file; one rewritten in place gets a new change time, as finely as the file system keeps
+// times (a rewrite to the same size within one tick of a coarse clock is not told apart).
 struct RarFileIdentity {
     uint64_t device = 0;
     uint64_t fileNumber = 0;

@@ -1,3 +1,4 @@
+// RarBitInput.cpp: a member's packed data read through a buffer as bits, decrypted on the way.
 #include "io/rar/RarBitInput.h"
 
 #include <cstring>

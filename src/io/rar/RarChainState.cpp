@@ -23,8 +23,8 @@ bool MatchesCrc(const char* pBytes, const RarFileHeader& header)
 
 } // namespace
 
-CRarChainState::CRarChainState(const CRarDirectory& directory, bool bKeep)
-    : m_directory(directory), m_bKeep(bKeep), m_members(directory.Entries().size())
+CRarChainState::CRarChainState(const CRarDirectory& directory, uint64_t nKeepBudget)
+    : m_directory(directory), m_nKeepBudget(nKeepBudget), m_members(directory.Entries().size())
 {
 }
 
@@ -48,6 +48,7 @@ std::unique_ptr<char[]> CRarChainState::Unpacked(CRarArchive& archive, int index
         // Checked when handed over, so that a member never asked for costs no check. Handed
         // over, it is no longer kept: a second request unpacks it again.
         std::unique_ptr<char[]> block = std::move(member.bytes);
+        m_nKeptBytes -= header.unpackedSize;
         if (!MatchesCrc(block.get(), header)) {
             member.state = EMember::Failed;
             return nullptr;
@@ -116,13 +117,15 @@ bool CRarChainState::ReachChainPlace(CRarArchive& archive, int index, const CRar
             continue;
         Member& member = m_members[size_t(i)];
         std::unique_ptr<char[]> kept;
-        if (m_bKeep && member.state == EMember::Unknown && CRarUnpacker::IsPlausibleSize(header))
+        if (member.state == EMember::Unknown && m_nKeptBytes + header.unpackedSize <= m_nKeepBudget &&
+            CRarUnpacker::IsPlausibleSize(header))
             kept = NewBlock(header); // without memory for it, the member is only passed through
         if (!UnpackThrough(archive, i, reinterpret_cast<uint8_t*>(kept.get()), password))
             return false;
         if (kept) {
             member.state = EMember::Kept;
             member.bytes = std::move(kept);
+            m_nKeptBytes += header.unpackedSize;
         }
     }
     return true;

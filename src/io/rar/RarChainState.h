@@ -6,7 +6,9 @@
 // from there instead of starting the chain again. When it keeps what it unpacks, the members
 // unpacked on the way (not asked for yet) are kept until they are asked for, and CRC checked then:
 // loading all members of a solid archive, in any order, then unpacks each of them once.
-// Kept bytes never exceed the declared unpacked sizes of the chain's members.
+// What is kept stays within a budget of bytes: past it, members are only passed through and
+// unpacked again when asked, so a damaged or hostile archive declaring huge members costs time,
+// not memory.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +28,11 @@ struct RarMemberBytes {
 
 class CRarChainState {
 public:
-    // bKeep: keep the members unpacked on the way (otherwise their bytes are dropped).
-    CRarChainState(const CRarDirectory& directory, bool bKeep);
+    // What a state kept from call to call may hold of members not yet asked for.
+    static constexpr uint64_t KeepBudget = uint64_t(512) << 20;
+
+    // nKeepBudget: bytes of members unpacked on the way that may be kept (0: all are dropped).
+    CRarChainState(const CRarDirectory& directory, uint64_t nKeepBudget);
     CRarChainState(const CRarChainState&) = delete;
     CRarChainState& operator=(const CRarChainState&) = delete;
 
@@ -56,7 +61,8 @@ private:
     bool ReachChainPlace(CRarArchive& archive, int index, const CRarPasswordCopy& password);
 
     const CRarDirectory& m_directory;
-    const bool m_bKeep;
+    const uint64_t m_nKeepBudget;
+    uint64_t m_nKeptBytes = 0;
     std::unique_ptr<CRarUnpacker> m_unpacker;
     std::vector<Member> m_members;
     int m_nLastUnpacked = -1; // entry the decoder state follows, -1 for none

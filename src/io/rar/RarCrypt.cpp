@@ -1,3 +1,4 @@
+// RarCrypt.cpp: the RAR 1.3, 1.5 and 2.0 member ciphers and their keys from the password.
 #include "io/rar/RarCrypt.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// RarHuffmanTable.cpp: building a canonical Huffman table from code lengths and decoding
+// symbols with it.
 #include "io/rar/RarHuffmanTable.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// RarWindow.cpp: the sliding window the decoders write literals and matches into.
 #include "io/rar/RarWindow.h"
 
 #include <cstring>

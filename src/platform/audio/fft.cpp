@@ -1,3 +1,4 @@
+// fft.cpp: the windowed FFT of the newest samples that BASS_ChannelGetData answers.
 #include "platform/audio/fft.h"
 
 #include <cmath>

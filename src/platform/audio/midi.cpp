@@ -1,3 +1,4 @@
+// midi.cpp: MIDI and RMID files rendered by FluidSynth with a General MIDI soundfont.
 #include "platform/audio/midi.h"
 
 #include <fluidsynth.h>

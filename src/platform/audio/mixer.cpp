@@ -1,3 +1,4 @@
+// mixer.cpp: the channels' sum in the output format, with volume, pan and looping.
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
@@ -250,8 +251,12 @@ int Mixer::GetHeardPosition(uint32_t nHandle, int64_t nNanoseconds, double* pFra
         return BASS_ERROR_HANDLE;
     if (!channel->bMixed)
         return BASS_ERROR_NOTAVAIL;
-    // Past the end of what was mixed the device has nothing more of this channel to play.
+    // Past the end of what was mixed the device has nothing more of this channel to play: a
+    // playing channel is held up there, one that ended has nothing more to tell once its
+    // last frame was heard.
     const double since = static_cast<double>(nNanoseconds - channel->mixedAt) * 1e-9 * m_nRate;
+    if (channel->state != BASS_ACTIVE_PLAYING && since >= channel->mixedFrames + m_nLatencyFrames)
+        return BASS_ERROR_NOTAVAIL;
     const double played = std::min(since, static_cast<double>(channel->mixedFrames));
     *pFrame = static_cast<double>(channel->mixedFrom) + played - m_nLatencyFrames;
     return BASS_OK;
@@ -289,6 +294,9 @@ void Mixer::MixChannel(Channel& channel, int nFrames, int64_t nNanoseconds)
         }
         channel.position = 0;
     }
+    // A channel that ended in this block is heard no further than its last frame.
+    if (channel.bEnded)
+        channel.mixedFrames = done;
     Remember(channel, m_scratch.data(), done);
 
     const float kindVolume = (channel.kind == ChannelKind::Music ? m_nMusicVolume : m_nStreamVolume) / 100.0f;

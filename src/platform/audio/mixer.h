@@ -61,7 +61,7 @@ public:
     // The channel's position, in frames, of the sound heard at nNanoseconds on the steady
     // clock: where its last mixed block began, plus the time since that mix, less the
     // output latency. BASS_ERROR_NOTAVAIL until the channel was mixed after its last start,
-    // move or pause.
+    // move or pause, and once the last frame of a channel that ended or stopped was heard.
     int GetHeardPosition(uint32_t nHandle, int64_t nNanoseconds, double* pFrame);
 
     // Mixes the next block; nNanoseconds (steady clock) is when the device asked for it.

@@ -1,3 +1,4 @@
+// sdl_output.cpp: the SDL2 audio device that pulls its frames from the mixer.
 #include "platform/audio/sdl_output.h"
 
 #include <SDL.h>

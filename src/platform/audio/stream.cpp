@@ -1,3 +1,4 @@
+// stream.cpp: sampled streams decoded by FFmpeg from memory and resampled to the output format.
 #include "platform/audio/stream.h"
 
 extern "C" {
@@ -337,6 +338,9 @@ private:
         return true;
     }
 
+    // The decoder runs ahead of the mixer by a bounded buffer: each pull decodes until the
+    // block is there, so at most one codec frame more than asked stays queued (half a second
+    // after a prebuffer). No thread: the decoding is what the mixer's pull waits for either way.
     bool FillTo(int nFrames)
     {
         while (m_queue.Frames() < static_cast<size_t>(nFrames))

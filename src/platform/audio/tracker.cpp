@@ -1,3 +1,4 @@
+// tracker.cpp: tracker modules rendered by libopenmpt.
 #include "platform/audio/tracker.h"
 
 #include <libopenmpt/libopenmpt.h>

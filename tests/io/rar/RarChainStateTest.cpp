@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "io/rar/ExtractRarMember.h"
+#include "io/rar/RarArchive.h"
+#include "io/rar/RarChainState.h"
+#include "io/rar/RarDirectory.h"
+#include "io/rar/RarPassword.h"
 #include "io/rar/RarScratchDir.h"
 #include "io/rar/RarTestArchive.h"
 #include "io/rar/RarTestEncoder.h"
@@ -198,6 +202,31 @@ TEST_F(RarSolidOrders, AFileChangedBetweenRequestsIsReadAgain)
     EXPECT_EQ(Extract(m_archive, m_names[1]).bytes, changed[1]);
     EXPECT_EQ(Extract(m_archive, m_names[0]).bytes, changed[0]);
     EXPECT_FALSE(Extract(m_archive, m_names[3]).ok);
+}
+
+// Past its budget a state keeps nothing more: the members passed through are unpacked again
+// when asked, with the same bytes.
+TEST_F(RarSolidOrders, AStateOverItsBudgetUnpacksAgainWithTheSameBytes)
+{
+    MakeArchive(8);
+    const uint64_t twoMembers = m_contents[0].size() + m_contents[1].size();
+    for (uint64_t budget : {uint64_t(0), twoMembers, uint64_t(1) << 30}) {
+        CRarArchive archive;
+        ASSERT_TRUE(archive.Open(m_archive.c_str()));
+        CRarDirectory directory;
+        directory.Read(archive, nullptr);
+        CRarChainState state(directory, budget);
+        CRarPasswordCopy noPassword(nullptr);
+        for (const std::vector<int>& order : Orders(8))
+            for (int i : order) {
+                const std::string& name = m_names[size_t(i)];
+                int index = directory.Find(CRarDirectory::MatchKey(name.data(), name.size()));
+                RarMemberBytes member = state.Extract(archive, index, noPassword);
+                ASSERT_NE(member.block, nullptr) << "budget " << budget << ", member " << i;
+                EXPECT_EQ(Bytes(member.block.get(), member.block.get() + member.size), m_contents[size_t(i)])
+                    << "budget " << budget << ", member " << i;
+            }
+    }
 }
 
 // Nothing unpacked with the password is kept: each request needs it again.

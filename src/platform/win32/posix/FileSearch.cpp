@@ -1,3 +1,4 @@
+// FileSearch.cpp: FindFirstFileA/FindNextFileA over a directory, with Windows' wildcard rules.
 #include "platform/win32/FileSearch.h"
 
 #include <dirent.h>

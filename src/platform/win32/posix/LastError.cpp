@@ -1,3 +1,4 @@
+// LastError.cpp: the thread's last-error code and its text.
 #include "platform/win32/LastError.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Library.cpp: LoadLibraryA, GetProcAddress, FreeLibrary and GetModuleHandleA on dlopen.
 #include "platform/win32/Library.h"
 
 #include <dlfcn.h>

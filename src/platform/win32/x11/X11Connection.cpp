@@ -1,3 +1,4 @@
+// X11Connection.cpp: opening the process's one X connection and the atoms the window code uses.
 #include "platform/win32/x11/X11Connection.h"
 
 #include "platform/win32/Window.h"

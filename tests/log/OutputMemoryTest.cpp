@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "io/Output.h"
+#include "log/Output.h"
 
 TEST(OutputMemory, WriteStringWritesTheTextAndItsZero)
 {

@@ -1,5 +1,5 @@
 // OutputMemory.cpp: COutputMemory, writes into a fixed-capacity block it does not own.
-#include "io/Output.h"
+#include "log/Output.h"
 
 #include <cstring>
 

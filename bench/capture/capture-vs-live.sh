@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Capture speed against live play: the sample production played live with the frame trace
+# (-log) on the test X server, then captured to MP4 at the same 800x600, in turn, on the same
+# machine. Live fps is frames over the demo time they covered (the live clock is the wall
+# clock); capture fps is frames over the wall time from the first frame to the last. The
+# goal: capture fps at least 0.8 of live fps, so that encoding is not what limits a capture.
+#   bench/capture/capture-vs-live.sh [build dir (build/test)] [pairs (1)]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "${1:-$here/build/test}" && pwd)"
+pairs="${2:-1}"
+player="$build/src/app/orbelune"
+sample="$build/sample/loose"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+if [ -z "${DISPLAY:-}" ] || ! xset q >/dev/null 2>&1; then
+  source "$here/tools/test-xserver.sh"
+fi
+
+live_fps() {
+  rm -f "$sample/log.txt"
+  (cd "$sample" && ORBELUNE_UNATTENDED=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+    MESA_EXTENSION_OVERRIDE="-GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic" \
+    "$player" -log >/dev/null 2>&1 || true)
+  grep -a '^Frame [0-9]*, time' "$sample/log.txt" |
+    awk '{ t = $4 + 0; if (n == 0) first = t; last = t; n++ }
+         END { if (last > first) printf "%.1f %d\n", (n - 1) / (last - first), n; else print "0 0" }'
+}
+
+capture_fps() {
+  # The same driver settings as the live run; no X display is used.
+  env -u DISPLAY MESA_EXTENSION_OVERRIDE="-GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic" \
+    "$player" "$sample" -capture="$work/sample.mp4" -size=800x600 2>"$work/capture.txt" >/dev/null || true
+  grep -a 'Capturing: frame' "$work/capture.txt" | tail -n 1 |
+    sed -E 's/.*frame ([0-9]+)\/[0-9]+ .*, ([0-9.]+) fps.*/\2 \1/'
+}
+
+echo "pair  live fps (frames)  capture fps (frames)  capture/live"
+for pair in $(seq 1 "$pairs"); do
+  read -r live live_frames < <(live_fps)
+  read -r captured captured_frames < <(capture_fps)
+  ratio=$(awk -v c="$captured" -v l="$live" 'BEGIN { if (l > 0) printf "%.2f", c / l; else print "n/a" }')
+  printf "%4d  %8s (%5s)  %11s (%5s)  %s\n" "$pair" "$live" "$live_frames" "$captured" "$captured_frames" "$ratio"
+done
