@@ -14,6 +14,8 @@ namespace UtilGL::Texturing {
 class CTexture2D;
 }
 
+class CAuthorMode;
+
 class CDemoApp : public CDemo {
 public:
     CDemoApp() = default;
@@ -26,6 +28,13 @@ public:
     void OnFrameBegin(float fTime, uint32_t uFrame) override;
     void OnFrameEnd(float fTime, uint32_t uFrame) override;
     void OnEffectBegin(CEffect* pEffect) override;
+    void OnRunBegin() override;
+
+    // The dialog's choices applied to the demo: looping, aspect, window mode. Again after
+    // the author mode loads the script anew.
+    void ApplyDialogChoices();
+    // The author mode this run serves (not owned), or null.
+    void SetAuthorMode(CAuthorMode* pAuthorMode) { m_pAuthorMode = pAuthorMode; }
 
     const UtilGL::Texturing::CTexture2D* GetLoadingTexture() const { return m_pLoadingTexture; }
 
@@ -33,4 +42,5 @@ private:
     void DropLoadingTexture();
 
     UtilGL::Texturing::CTexture2D* m_pLoadingTexture = nullptr; // only while loading
+    CAuthorMode* m_pAuthorMode = nullptr;
 };

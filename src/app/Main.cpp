@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/AppSettings.h"
+#include "app/AuthorMode.h"
 #include "app/CommandLine.h"
 #include "app/DemoApp.h"
 #include "gl/RenderContext.h"
@@ -63,7 +64,19 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
     if (!demo->LoadScript("demo.txt", process.dataArchive)) {
         return 0;
     }
+    if (process.options.hasStart) {
+        // The first frame of every pass stands where a straight run to that time would.
+        demo->SetDemoStart(static_cast<float>(process.options.startSeconds));
+        demo->RequestSeekFrame();
+    }
+    std::unique_ptr<CAuthorMode> author;
+    if (process.options.author) {
+        author = std::make_unique<CAuthorMode>(*demo, &textureSettings);
+        demo->SetAuthorMode(author.get());
+    }
     const bool completed = demo->Run(process.dataArchive, &textureSettings);
+    demo->SetAuthorMode(nullptr);
+    author.reset();
     demo.reset();
     return completed ? 1 : 0;
 }

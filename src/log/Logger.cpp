@@ -207,6 +207,24 @@ void CLogger::WriteBanner(const char* szTitleFormat)
     Write("\n\n");
 }
 
+namespace {
+ErrorSink g_pfnErrorSink = nullptr;
+bool g_bSinkInsteadOfBox = false;
+}  // namespace
+
+void SetErrorSink(ErrorSink pfnSink, bool bInsteadOfBox)
+{
+    g_pfnErrorSink = pfnSink;
+    g_bSinkInsteadOfBox = pfnSink != nullptr && bInsteadOfBox;
+}
+
+void PassToErrorSink(const char* szText)
+{
+    if (g_pfnErrorSink != nullptr) {
+        g_pfnErrorSink(szText);
+    }
+}
+
 bool ShowError(const char* szFormat, ...)
 {
     static char s_text[kFormatBufferSize];
@@ -215,7 +233,10 @@ bool ShowError(const char* szFormat, ...)
     std::vsnprintf(s_text, sizeof(s_text), szFormat, arguments);
     va_end(arguments);
 
-    MessageBoxA(nullptr, s_text, "Error!", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+    if (!g_bSinkInsteadOfBox) {
+        MessageBoxA(nullptr, s_text, "Error!", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+    }
+    PassToErrorSink(s_text);
     CLogger& log = CLogger::Instance();
     log.Write("\nERROR - ");
     log.Write("%s", s_text);

@@ -1,7 +1,9 @@
 #include "plugin/PluginManager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -51,6 +53,26 @@ bool LookUp(HMODULE hModule, const char* szName, Proc* pProc)
     // FARPROC is a generic function pointer; void (*)() is the type that converts to any.
     *pProc = reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(hModule, szName)));
     return *pProc != nullptr;
+}
+
+// The loader's own words for the last library that did not load.
+std::string LoadFailureReason()
+{
+    char szReason[512];
+    const DWORD nLength = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                         ERROR_MOD_NOT_FOUND, 0, szReason, sizeof(szReason), nullptr);
+    return nLength > 0 ? std::string(szReason, nLength) : std::string("the library could not be loaded");
+}
+
+// The first of the ten exports the library lacks, or null.
+const char* MissingEntryPoint(HMODULE hModule)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (GetProcAddress(hModule, kPluginExportNames[i]) == nullptr) {
+            return kPluginExportNames[i];
+        }
+    }
+    return nullptr;
 }
 
 bool LookUpEntryPoints(PluginDllInfo* pInfo)
@@ -133,12 +155,15 @@ bool CPluginManager::LoadDll(const std::string& strFileName)
     PluginDllInfo loaded;
     loaded.hModule = LoadLibraryA(strFileName.c_str());
     if (!loaded.hModule) {
+        m_skipped[strFileName] = LoadFailureReason();
         return false;
     }
     if (!LookUpEntryPoints(&loaded)) {
+        m_skipped[strFileName] = std::string("it lacks the entry point ") + MissingEntryPoint(loaded.hModule);
         FreeLibrary(loaded.hModule);
         return false;
     }
+    m_skipped.erase(strFileName);
     const auto [entry, bInserted] = m_libraries.emplace(strFileName, loaded);
     if (!bInserted) {
         // The registered entry stays and holds the library once; this load's reference
@@ -190,6 +215,68 @@ void CPluginManager::RegisterClasses(const PluginDllInfo& info)
             m_classes.emplace(strClass, &info);
             typeClasses.push_back(strClass);
         }
+    }
+}
+
+bool CPluginManager::CanLoadDll(const std::string& strFileName, std::string* pReason)
+{
+    // A library is known by its path while loaded: the same name would give the old one.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path trial = fs::temp_directory_path(error) /
+                           ("orbelune-trial-" + std::to_string(reinterpret_cast<uintptr_t>(&error)) + "-" +
+                            fs::path(strFileName).filename().string());
+    if (error || !fs::copy_file(strFileName, trial, fs::copy_options::overwrite_existing, error)) {
+        *pReason = "it cannot be read";
+        return false;
+    }
+    const HMODULE hModule = LoadLibraryA(trial.string().c_str());
+    bool bUsable = hModule != nullptr;
+    if (!hModule) {
+        *pReason = LoadFailureReason();
+    } else if (const char* szMissing = MissingEntryPoint(hModule)) {
+        *pReason = std::string("it lacks the entry point ") + szMissing;
+        bUsable = false;
+    }
+    if (hModule) {
+        FreeLibrary(hModule);
+    }
+    fs::remove(trial, error);
+    return bUsable;
+}
+
+bool CPluginManager::ReloadDll(const std::string& strFileName, bool bNotifyCreateRC)
+{
+    const auto found = m_libraries.find(strFileName);
+    if (found != m_libraries.end()) {
+        UnregisterClasses(found->second);
+        found->second.pCloseQRNDll();
+        FreeLibrary(found->second.hModule);
+        m_libraries.erase(found);
+    }
+    if (!LoadDll(strFileName)) {
+        return false;
+    }
+    if (bNotifyCreateRC) {
+        m_libraries.at(strFileName).pNotifyCreateRC();
+    }
+    return true;
+}
+
+void CPluginManager::UnregisterClasses(const PluginDllInfo& info)
+{
+    for (auto it = m_classes.begin(); it != m_classes.end();) {
+        if (it->second != &info) {
+            ++it;
+            continue;
+        }
+        for (auto& [strType, classes] : m_types) {
+            const auto named = std::find(classes.begin(), classes.end(), it->first);
+            if (named != classes.end()) {
+                classes.erase(named);
+            }
+        }
+        it = m_classes.erase(it);
     }
 }
 

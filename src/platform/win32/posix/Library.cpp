@@ -2,9 +2,13 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
+
+thread_local std::string t_lastLoadFailure;
 
 // The name dlopen gets: always with a slash, so that it is opened as a path and never
 // searched for on the library path.
@@ -34,7 +38,24 @@ HMODULE LoadLibraryA(LPCSTR lpLibFileName)
         return nullptr;
     }
     // Each library keeps its own symbols: a plugin carries its own copy of the framework.
-    return static_cast<HMODULE>(dlopen(LibraryPath(lpLibFileName).c_str(), RTLD_NOW | RTLD_LOCAL));
+    void* pHandle = dlopen(LibraryPath(lpLibFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!pHandle) {
+        const char* szReason = dlerror();
+        t_lastLoadFailure = szReason ? szReason : "";
+    }
+    return static_cast<HMODULE>(pHandle);
+}
+
+DWORD FormatMessageA(DWORD /*dwFlags*/, LPCVOID /*lpSource*/, DWORD dwMessageId, DWORD /*dwLanguageId*/,
+                     LPSTR lpBuffer, DWORD nSize, void* /*pArguments*/)
+{
+    if (dwMessageId != ERROR_MOD_NOT_FOUND || !lpBuffer || nSize == 0 || t_lastLoadFailure.empty()) {
+        return 0;
+    }
+    const size_t nCopied = std::min<size_t>(t_lastLoadFailure.size(), nSize - 1);
+    std::memcpy(lpBuffer, t_lastLoadFailure.data(), nCopied);
+    lpBuffer[nCopied] = '\0';
+    return static_cast<DWORD>(nCopied);
 }
 
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
