@@ -61,7 +61,7 @@ bool CDemo::LoadData(const std::string& strArchive, const TextureLoadSettings* p
     log.Write("\nLoading resources");
     for (CResource* pResource : m_vecResources) {
         if (!pResource->Load(strArchive, pTextureSettings)) {
-            ShowError("Error loading resource %s", pResource->GetFile().c_str());
+            ShowError("Error loading resource %s\n%s", pResource->GetFile().c_str(), LogDetailsHint());
             FreeData();
             return false;
         }
@@ -76,7 +76,7 @@ bool CDemo::LoadData(const std::string& strArchive, const TextureLoadSettings* p
         const bool bLoaded = pEffect->LoadData(m_vecResources);
         log.Unindent(2);
         if (!bLoaded) {
-            ShowError("Error loading effect %s's data", pEffect->GetName().c_str());
+            ShowError("Error loading effect %s's data\n%s", pEffect->GetName().c_str(), LogDetailsHint());
             FreeData();
             return false;
         }
@@ -128,7 +128,7 @@ bool CDemo::ReloadData(const std::vector<CResource*>& changed, const std::string
     for (CResource* pResource : changed) {
         pResource->Free(false);
         if (!pResource->Load(strArchive, pTextureSettings)) {
-            ShowError("Error loading resource %s", pResource->GetFile().c_str());
+            ShowError("Error loading resource %s\n%s", pResource->GetFile().c_str(), LogDetailsHint());
             FreeData();
             return false;
         }
@@ -139,7 +139,7 @@ bool CDemo::ReloadData(const std::vector<CResource*>& changed, const std::string
         const bool bLoaded = pEffect->LoadData(m_vecResources);
         log.Unindent(2);
         if (!bLoaded) {
-            ShowError("Error loading effect %s's data", pEffect->GetName().c_str());
+            ShowError("Error loading effect %s's data\n%s", pEffect->GetName().c_str(), LogDetailsHint());
             FreeData();
             return false;
         }

@@ -218,6 +218,13 @@ void SetErrorSink(ErrorSink pfnSink, bool bInsteadOfBox)
     g_bSinkInsteadOfBox = pfnSink != nullptr && bInsteadOfBox;
 }
 
+const char* LogDetailsHint()
+{
+    return CLogger::Instance().GetTargetKind() == CLogger::TargetNone
+               ? "(start the player with -log: log.txt then tells more)"
+               : "(log.txt tells more)";
+}
+
 void PassToErrorSink(const char* szText)
 {
     if (g_pfnErrorSink != nullptr) {

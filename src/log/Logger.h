@@ -67,6 +67,10 @@ bool ShowError(const char* szFormat, ...) ORB_PRINTF(1, 2);
 // holds ShowError shows no box. Null sets the boxes back.
 typedef void (*ErrorSink)(const char* szText);
 void SetErrorSink(ErrorSink pfnSink, bool bInsteadOfBox);
+// For a message whose details went to the log: where to read them ("-log" when the log
+// is not being written).
+const char* LogDetailsHint();
+
 // The sink, for the reports built outside this file.
 void PassToErrorSink(const char* szText);
 
