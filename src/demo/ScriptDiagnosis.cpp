@@ -333,6 +333,10 @@ std::string ExplainVar(const ScriptView& script, size_t nBlockOffset, std::strin
 {
     const std::string strPlace = ScriptPlace(script, nBlockOffset + nVar);
     const size_t nEnd = LineEnd(block, nVar);
+    const std::string_view line = block.substr(LineStart(block, nVar), nEnd - LineStart(block, nVar));
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0) {
+        return strPlace + ": missing '\"' in #Var";
+    }
     std::string strName;
     std::string strClass;
     size_t nClassAt = npos;
@@ -550,6 +554,9 @@ void WarnOpenStrings(const ScriptView& script, std::vector<std::string>& warning
         if (text.find('\n', nOpen) < nClose) {
             warnings.push_back(ScriptPlace(script, nOpen) + ": a string opened here is closed only on line " +
                                std::to_string(LineAt(text, nClose)) + " (a missing '\"'?)");
+            // Most likely that quote opens a string of its own line: read that line afresh.
+            nOpen = text.find('"', LineStart(text, nClose));
+            continue;
         }
         nOpen = text.find('"', nClose + 1);
     }

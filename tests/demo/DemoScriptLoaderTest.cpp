@@ -245,6 +245,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, DemoScriptFailure, testing::Values(
     FailureCase{"unknown effect class", kSettings + kResources + kEffect + "#Effect #Name = \"b\" #Class = \"Nope\" { }",
                 {"Error instancing plugin.\nType=\"Effect\" Class=\"Nope\"", "Parse error on effect b. Class unknown (Nope)\nSCRIPT line 6: Nope: no such class\n"
                  "the plugins offer TraceEffect, FailingLoadEffect"}},
+    FailureCase{"misspelt effect class", kSettings + kResources + kEffect + "#Effect #Name = \"b\" #Class = \"traceEffect\" { }",
+                {"Error instancing plugin.\nType=\"Effect\" Class=\"traceEffect\"",
+                 "Parse error on effect b. Class unknown (traceEffect)\nSCRIPT line 6: traceEffect: no such class; "
+                 "did you mean TraceEffect?\nthe plugins offer TraceEffect, FailingLoadEffect"}},
     FailureCase{"effect block without a layer", kSettings + kResources + kEffect +
                 "#Effect #Name = \"b\" #Class = \"TraceEffect\" { #Begin = 0 #End = 1 }",
                 {"Error on CEffect::Parse(). Effect b\nSCRIPT line 6: missing #Layer in the block of effect b"}},
@@ -253,6 +257,16 @@ INSTANTIATE_TEST_SUITE_P(Scripts, DemoScriptFailure, testing::Values(
                 "#Effect #Name = \"b\" #Class = \"TraceEffect\" { #Begin = 0 #End = 1 #Layer = 0 }",
                 {"Parse error on effect a\nSCRIPT line 5: two #Effect entries on one line"}}),
     CaseName<testing::TestParamInfo<FailureCase>>);
+
+TEST_F(DemoScriptLoader, NumbersNotReadWholeAreWarnedWithTheirLine)
+{
+    ASSERT_TRUE(Load("#DemoSettings {\n#DemoLength = 1,5\n}\n" + kResources + kEffect));
+    EXPECT_FLOAT_EQ(m_demo.GetDemoLength(), 1.0f);
+    EXPECT_EQ(CountOccurrences(m_log.Text(), "\nWARNING - " + m_folder.Path("demo.txt") +
+                                                 " line 2: #DemoLength = 1,5 is not a number; it reads as 1"),
+              1u);
+    EXPECT_TRUE(Errors().empty());
+}
 
 TEST_F(DemoScriptLoader, MissingScriptIsReported)
 {
