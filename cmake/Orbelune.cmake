@@ -1,15 +1,22 @@
 # Build helpers shared by every folder.
 #
+# Layers point one way. Each subsystem is a static library that names the lower ones it
+# uses, in this order (a subsystem uses only those before it; tools/CheckLayers.cmake,
+# run as the test layers_point_one_way, fails on an include that points the other way):
+#   platform (win32, audio) -> log -> io (io/rar) -> script -> sound, gl -> texture
+#   -> plugin -> demo -> app
+#
 # orb_subsystem(NAME SOURCES ... [USES subsystem...] [LIBS ...])
-#   One subsystem of the framework as an object library orb_NAME. The framework static
-#   library orbelune_framework is made of every subsystem's objects (src/CMakeLists.txt).
-#   USES names the subsystems whose code this one calls: a test or benchmark that uses this
-#   subsystem is linked with their objects too. (Object libraries do not pass their objects
-#   on, and subsystems may call each other in both directions, so this is not a CMake link.)
-# orb_test(NAME SOURCES ... USES subsystem... [LIBS ...] [LABELS ...])
-#   A GoogleTest executable linked with the objects of the named subsystems and of every
-#   subsystem they use in turn; every test case becomes one CTest test. Label gl marks suites that need a display; PROPERTIES are CTest
-#   properties (RESOURCE_LOCK display_mode for tests that switch the screen's mode).
+#   One subsystem (or part of one) as the static library orb_NAME, linked with the
+#   subsystems it USES (orb_<subsystem>) and the LIBS it calls. Whoever links it gets those
+#   too; the linker takes only the objects that are referenced. To add a source, add it to
+#   SOURCES.
+# orb_test(NAME SOURCES ... [USES subsystem...] [LIBS ...] [LABELS ...] [PROPERTIES ...])
+#   A GoogleTest executable linked with the named subsystems (and whatever they use); every
+#   test case becomes one CTest test. Label gl marks suites that need a display; PROPERTIES
+#   are CTest properties (RESOURCE_LOCK display_mode for tests that switch the screen's mode).
+# orb_link_subsystems(TARGET subsystem...)
+#   Links a benchmark, fuzz target or tool with the named subsystems.
 # orb_plugin(NAME SOURCES ... [LIBS ...] [OUTPUT_DIRECTORY dir])
 #   A plugin library NAME.dll that links the framework and exports only its entry points.
 
@@ -28,39 +35,16 @@ endif()
 
 function(orb_subsystem name)
   cmake_parse_arguments(A "" "" "SOURCES;USES;LIBS" ${ARGN})
-  add_library(orb_${name} OBJECT ${A_SOURCES})
+  add_library(orb_${name} STATIC ${A_SOURCES})
   target_include_directories(orb_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(orb_${name} PUBLIC orb_options ${A_LIBS})
-  # A subsystem named in LIBS (orb_<name>) is used as well.
-  set(uses ${A_USES})
-  foreach(lib ${A_LIBS})
-    if(lib MATCHES "^orb_(.+)$")
-      list(APPEND uses ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
-  set_property(TARGET orb_${name} PROPERTY ORB_USES ${uses})
+  list(TRANSFORM A_USES PREPEND orb_ OUTPUT_VARIABLE uses)
+  target_link_libraries(orb_${name} PUBLIC orb_options ${uses} ${A_LIBS})
   set_property(GLOBAL APPEND PROPERTY ORB_SUBSYSTEMS orb_${name})
 endfunction()
 
-# Links target with the objects of the given subsystems and of all they use, each once.
 function(orb_link_subsystems target)
-  set(linked)
-  set(pending ${ARGN})
-  while(pending)
-    list(POP_FRONT pending sub)
-    if(sub IN_LIST linked)
-      continue()
-    endif()
-    list(APPEND linked ${sub})
-    if(NOT TARGET orb_${sub})
-      # A subsystem still being written: the link tells what is missing.
-      message(WARNING "${target} uses ${sub}, which has no object library orb_${sub} yet")
-      continue()
-    endif()
-    get_property(uses TARGET orb_${sub} PROPERTY ORB_USES)
-    list(APPEND pending ${uses})
-    target_link_libraries(${target} PRIVATE orb_${sub})
-  endwhile()
+  list(TRANSFORM ARGN PREPEND orb_ OUTPUT_VARIABLE subsystems)
+  target_link_libraries(${target} PRIVATE ${subsystems})
 endfunction()
 
 function(orb_test name)
@@ -89,7 +73,8 @@ function(orb_plugin name)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${A_OUTPUT_DIRECTORY})
   endif()
   target_link_libraries(${name} PRIVATE orbelune_framework orb_options ${A_LIBS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL
+  # Only the system libraries whose code the plugin's objects call are loaded with it.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL -Wl,--as-needed
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/src/plugin/PluginExports.map)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/plugin/PluginExports.map)
 endfunction()

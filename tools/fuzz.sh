@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Runs one libFuzzer target for a bounded time.
+# Runs libFuzzer targets for a bounded time.
 #
 #   tools/fuzz.sh <target> [seconds] [extra libFuzzer options...]
+#   tools/fuzz.sh all [seconds]      every target at once, one log each, then their final figures
 #
-# Builds fuzz_<target> with clang, AddressSanitizer and UndefinedBehaviorSanitizer in
-# build/<target>-fuzz (override with ORB_FUZZ_BUILD), seeds the corpus with the target's
-# fixtures and keeps the corpus and any crash files in that build directory.
+# Targets: rar, demo_script, zip, texture, tracker, midi, stream. Builds fuzz_<target> with
+# clang, AddressSanitizer and UndefinedBehaviorSanitizer in build/fuzz (override with
+# ORB_FUZZ_BUILD), seeds the corpus from the target's seeds and keeps the corpus and any crash
+# files in that build directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-target=${1:?usage: tools/fuzz.sh <target> [seconds] [libFuzzer options...]}
+targets=(rar demo_script zip texture tracker midi stream)
+target=${1:?usage: tools/fuzz.sh <target>|all [seconds] [libFuzzer options...]}
 seconds=${2:-600}
 shift $(( $# >= 2 ? 2 : 1 ))
-build=${ORB_FUZZ_BUILD:-build/${target}-fuzz}
+build=${ORB_FUZZ_BUILD:-build/fuzz}
 
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
@@ -20,30 +23,73 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 fi
+
+if [ "$target" = all ]; then
+  cmake --build "$build" --target "${targets[@]/#/fuzz_}" -j 4
+  pids=()
+  for t in "${targets[@]}"; do
+    "$0" "$t" "$seconds" "$@" >"$build/fuzz-$t.log" 2>&1 &
+    pids+=($!)
+  done
+  status=0
+  for i in "${!targets[@]}"; do
+    wait "${pids[$i]}" || { status=1; echo "${targets[$i]}: FAILED (see $build/fuzz-${targets[$i]}.log)"; }
+  done
+  for t in "${targets[@]}"; do
+    echo "== $t: $(grep -E '^#[0-9]+.*(DONE|cov:)' "$build/fuzz-$t.log" | tail -1)"
+    grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$build/fuzz-$t.log" || true
+  done
+  exit $status
+fi
+
+case " ${targets[*]} " in *" $target "*) ;; *) echo "fuzz.sh: no target $target (${targets[*]})" >&2; exit 2 ;; esac
 cmake --build "$build" --target "fuzz_${target}" -j 4
 
 corpus="$build/corpus-${target}"
 crashes="$build/crashes-${target}"
 mkdir -p "$corpus" "$crashes"
-# Seeds: the shared fixtures of the target's format, when the shared folder is there.
-# The rar target reads a leading control byte (see tests/fuzz/RarFuzz.cpp): its seeds get a zero one.
-prefix=
-# The demo_script target starts from the sample production's script and the scripts of
-# tests/fuzz/seeds/demo_script.
-case "$target" in
-  rar) seeds=../shared/fixtures/rar; prefix='\0' ;;
-  demo_script) seeds=tests/fuzz/seeds/demo_script; cp samples/demo.txt "$corpus/seed-sample-demo.txt" ;;
-  *) seeds=../shared/fixtures/${target} ;;
-esac
-if [ -d "$seeds" ]; then
-  for seed in "$seeds"/*; do
+
+# Copies the seeds of a folder into the corpus, each after the given leading bytes (a printf
+# format) that the target reads as its control byte.
+seed_from() {
+  local folder=$1
+  for seed in "$folder"/*; do
     case "$seed" in *.md) continue ;; esac
     out="$corpus/seed-$(basename "$seed")"
-    [ -f "$out" ] || { printf "$prefix"; cat "$seed"; } >"$out"
+    [ -f "$out" ] || { printf "$(control_byte "$seed")"; cat "$seed"; } >"$out"
+    # The rar target's control bit 2 encrypts the members: each seed once that way too.
+    if [ "$target" = rar ] && [ ! -f "$corpus/seed-encrypted-$(basename "$seed")" ]; then
+      { printf '\4'; cat "$seed"; } >"$corpus/seed-encrypted-$(basename "$seed")"
+    fi
   done
-fi
+}
+control_byte() { :; }
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+case "$target" in
+  rar)
+    # The shared RAR fixtures are the only seeds: without them the fuzzer would start blind.
+    if [ ! -d ../shared/fixtures/rar ]; then
+      echo "fuzz.sh: the rar target is seeded from ../shared/fixtures/rar, which is absent; not started" >&2
+      exit 1
+    fi
+    # The target reads a leading control byte (see tests/fuzz/RarFuzz.cpp): zero for the seeds.
+    control_byte() { printf '\\0'; }
+    seed_from ../shared/fixtures/rar ;;
+  demo_script)
+    cp samples/demo.txt "$corpus/seed-sample-demo.txt"
+    seed_from tests/fuzz/seeds/demo_script ;;
+  texture)
+    # The leading byte picks the extension the image is decoded as (see tests/fuzz/TextureFuzz.cpp).
+    control_byte() {
+      case "${1##*.}" in bmp) printf '\\0' ;; jpg) printf '\\1' ;; png) printf '\\2' ;; tga) printf '\\3' ;; tif) printf '\\4' ;; esac
+    }
+    seed_from tests/fuzz/seeds/texture ;;
+  *) seed_from "tests/fuzz/seeds/$target" ;;
+esac
+
+# The decoders ask for huge blocks when a header lies and cope with a refusal, as malloc gives
+# one outside the sanitizer: the run goes on to catch what happens after it.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # From the build directory: with -jobs, libFuzzer writes its fuzz-N.log files there.
 cd "$build"

@@ -1,28 +1,31 @@
 // DemoBench.cpp: the demo runtime's two costs that grow with the production.
 //
-// LoadScript: a generated script of 5,000 effects (about 2 MB) loaded through a real plugin
-//   library, against reading the same file once and counting its "#Effect" keys with
-//   memmem (goal: at most 5 times as long). The counters also give the heap peak beyond
-//   what the load keeps, as a multiple of the script's size (goal: at most 4). Such a
-//   script's entries are shared with a second thread, where the process may run
-//   on two processors.
-// MakeLoadedObjects: the effects and command lists that load makes, made directly from
+// LoadScript/KB: a generated script shaped like the sample's (variables and commands) of
+//   10 KB, 100 KB, 1 MB and 10 MB, loaded through a real plugin library, against reading
+//   the same file once and counting its "#Effect" keys with memmem (ReadAndCountEffectKeys).
+//   Load time grows linearly with the script: time_per_GB stays the same at every size.
+//   The counters also give the heap peak beyond what the load keeps, as a multiple of the
+//   script's size.
+// LoadScriptFreshProcess/KB: the same scripts, each loaded once by a new process of this
+//   program (which has loaded nothing else but the plugin library): what a viewer waits.
+//   Goal: under 2 ms at 100 KB.
+// MakeLoadedObjects/KB: the effects and command lists that load makes, made directly from
 //   their values with no text read: the share of the load no reading of the text can
 //   remove, on the same scale as the load.
-// ReadPlainEntries: the load's one-pass reading of the same script's entries alone, with
-//   nothing made: the share of the load that reading the text takes.
 // RenderFrame: the bookkeeping of one frame with 10,000 effects, 1,000 of them active and
 //   10 commands each, effects that draw nothing (goal: 50 ns or less per active effect).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,34 +34,45 @@
 #include "HeapCounter.h"
 #include "ScriptGenerator.h"
 #include "demo/Demo.h"
-#include "demo/PlainEffectReader.h"
 #include "plugin/PluginManager.h"
 #include "script/Effect.h"
 
 namespace {
 
-constexpr int kScriptEffects = 5000;
+constexpr const char* kPluginFile = "demo_bench_plugin.dll";
+constexpr const char* kLoadOnceWord = "--load-once";
+// The benchmark's own path, for the fresh processes.
+std::string g_strProgram;
 
-// The generated script, written once next to the benchmark.
-const std::string& ScriptPath()
+// The generated script of about that many KB, written once next to the benchmark.
+struct BenchScript {
+    std::string strPath;
+    int nEffects;
+};
+const BenchScript& ScriptOf(int64_t nKilobytes)
 {
-    static const std::string strPath = [] {
-        const std::string path = (std::filesystem::temp_directory_path() / "orb_demo_bench_script.txt").string();
-        std::ofstream(path, std::ios::binary) << GenerateDemoScript(kScriptEffects, "BenchEffect");
-        return path;
-    }();
-    return strPath;
+    static std::map<int64_t, BenchScript> scripts;
+    auto found = scripts.find(nKilobytes);
+    if (found == scripts.end()) {
+        const int nEffects = GeneratedEffectsForBytes(static_cast<size_t>(nKilobytes) * 1000);
+        const std::string strPath = (std::filesystem::temp_directory_path() /
+                                     ("orb_demo_bench_script_" + std::to_string(nKilobytes) + "k.txt"))
+                                        .string();
+        std::ofstream(strPath, std::ios::binary) << GenerateDemoScript(nEffects, "BenchEffect");
+        found = scripts.emplace(nKilobytes, BenchScript{strPath, nEffects}).first;
+    }
+    return found->second;
 }
 
 // The loaded demo holds what the generator wrote: so the load and the objects made
 // directly below are the same work.
-bool HoldsGeneratedEffects(const CDemo& demo)
+bool HoldsGeneratedEffects(const CDemo& demo, int nEffects)
 {
     const std::vector<CEffect*>& effects = demo.GetEffects();
-    if (effects.size() != static_cast<size_t>(kScriptEffects)) {
+    if (effects.size() != static_cast<size_t>(nEffects)) {
         return false;
     }
-    for (int i = 0; i < kScriptEffects; ++i) {
+    for (int i = 0; i < nEffects; ++i) {
         const CEffect& effect = *effects[static_cast<size_t>(i)];
         const GeneratedEffect expected = DescribeGeneratedEffect(i);
         if (effect.GetNameRef() != expected.strName || effect.GetBeginTime() != expected.fBeginTime ||
@@ -70,16 +84,25 @@ bool HoldsGeneratedEffects(const CDemo& demo)
     return true;
 }
 
+void SetScriptCounters(benchmark::State& state, const BenchScript& script)
+{
+    const double dScriptBytes = static_cast<double>(std::filesystem::file_size(script.strPath));
+    state.counters["effects"] = script.nEffects;
+    state.counters["script_MB"] = dScriptBytes / 1e6;
+    state.counters["time_per_GB"] = benchmark::Counter(dScriptBytes / 1e9,
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
 void BM_LoadScript(benchmark::State& state)
 {
-    if (!CPluginManager::Instance().LoadDll("demo_bench_plugin.dll")) {
+    if (!CPluginManager::Instance().LoadDll(kPluginFile)) {
         state.SkipWithError("demo_bench_plugin.dll not found in the working directory");
         return;
     }
-    const std::string& strPath = ScriptPath();
-    const double dScriptBytes = static_cast<double>(std::filesystem::file_size(strPath));
+    const BenchScript& script = ScriptOf(state.range(0));
+    const double dScriptBytes = static_cast<double>(std::filesystem::file_size(script.strPath));
     CDemo demo;
-    size_t effects = 0;
     double dTransientRatio = 0.0;
     for (auto _ : state) {
         // The previous load's objects go outside the measurement.
@@ -88,7 +111,7 @@ void BM_LoadScript(benchmark::State& state)
         state.ResumeTiming();
         const size_t before = HeapLiveBytes();
         ResetHeapPeak();
-        if (!demo.LoadScript(strPath, "")) {
+        if (!demo.LoadScript(script.strPath, "")) {
             state.SkipWithError("the script did not load");
             return;
         }
@@ -96,24 +119,64 @@ void BM_LoadScript(benchmark::State& state)
         const size_t kept = HeapLiveBytes() - before;
         const size_t peak = HeapPeakBytes() - before;
         dTransientRatio = static_cast<double>(peak - kept) / dScriptBytes;
-        effects = demo.GetEffects().size();
     }
-    if (!HoldsGeneratedEffects(demo)) {
+    if (!HoldsGeneratedEffects(demo, script.nEffects)) {
         state.SkipWithError("the loaded effects differ from the generated script");
         return;
     }
-    state.counters["effects"] = static_cast<double>(effects);
-    state.counters["script_MB"] = dScriptBytes / 1e6;
+    SetScriptCounters(state, script);
     state.counters["heap_peak_beyond_kept_x_script"] = dTransientRatio;
 }
-BENCHMARK(BM_LoadScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScript)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// In the fresh process: the plugin library, then one timed load; the microseconds on
+// standard output. Exit code 0 when the script loaded whole.
+int LoadOnce(const char* szScript, int nEffects)
+{
+    if (!CPluginManager::Instance().LoadDll(kPluginFile)) {
+        return 2;
+    }
+    CDemo demo;
+    const auto start = std::chrono::steady_clock::now();
+    const bool bLoaded = demo.LoadScript(szScript, "");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
+    return bLoaded && HoldsGeneratedEffects(demo, nEffects) ? 0 : 1;
+}
+
+void BM_LoadScriptFreshProcess(benchmark::State& state)
+{
+    const BenchScript& script = ScriptOf(state.range(0));
+    const std::string strCommand =
+        g_strProgram + " " + kLoadOnceWord + " " + script.strPath + " " + std::to_string(script.nEffects);
+    for (auto _ : state) {
+        FILE* pChild = popen(strCommand.c_str(), "r");
+        long long nMicroseconds = -1;
+        const bool bRead = pChild != nullptr && std::fscanf(pChild, "%lld", &nMicroseconds) == 1;
+        const int nStatus = pChild != nullptr ? pclose(pChild) : -1;
+        if (!bRead || nStatus != 0) {
+            state.SkipWithError("the fresh process did not load the script");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(nMicroseconds) * 1e-6);
+    }
+    SetScriptCounters(state, script);
+}
+BENCHMARK(BM_LoadScriptFreshProcess)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadAndCountEffectKeys(benchmark::State& state)
 {
-    const std::string& strPath = ScriptPath();
+    const BenchScript& script = ScriptOf(state.range(0));
     size_t keys = 0;
     for (auto _ : state) {
-        FILE* pFile = std::fopen(strPath.c_str(), "rb");
+        FILE* pFile = std::fopen(script.strPath.c_str(), "rb");
         std::fseek(pFile, 0, SEEK_END);
         const long nLength = std::ftell(pFile);
         std::fseek(pFile, 0, SEEK_SET);
@@ -131,16 +194,17 @@ void BM_ReadAndCountEffectKeys(benchmark::State& state)
     }
     state.counters["keys"] = static_cast<double>(keys);
 }
-BENCHMARK(BM_ReadAndCountEffectKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndCountEffectKeys)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_MakeLoadedObjects(benchmark::State& state)
 {
-    if (!CPluginManager::Instance().LoadDll("demo_bench_plugin.dll")) {
+    if (!CPluginManager::Instance().LoadDll(kPluginFile)) {
         state.SkipWithError("demo_bench_plugin.dll not found in the working directory");
         return;
     }
+    const BenchScript& script = ScriptOf(state.range(0));
     std::vector<GeneratedEffect> descriptions;
-    for (int i = 0; i < kScriptEffects; ++i) {
+    for (int i = 0; i < script.nEffects; ++i) {
         descriptions.push_back(DescribeGeneratedEffect(i));
     }
     std::vector<std::pair<float, std::string>> commands;
@@ -163,38 +227,13 @@ void BM_MakeLoadedObjects(benchmark::State& state)
             demo.AddEffect(pEffect);
         }
     }
-    if (!HoldsGeneratedEffects(demo)) {
+    if (!HoldsGeneratedEffects(demo, script.nEffects)) {
         state.SkipWithError("the effects made differ from the generated script");
         return;
     }
-    state.counters["effects"] = static_cast<double>(demo.GetEffects().size());
+    SetScriptCounters(state, script);
 }
-BENCHMARK(BM_MakeLoadedObjects)->Unit(benchmark::kMillisecond);
-
-void BM_ReadPlainEntries(benchmark::State& state)
-{
-    std::string strScript = GenerateDemoScript(kScriptEffects, "BenchEffect");
-    const size_t nLength = strScript.size();
-    strScript.append(CPlainEffectReader::kReadPadding, '\0');
-    const CPlainEffectReader reader(std::string_view(strScript.data(), nLength));
-    const int nFirst = static_cast<int>(strScript.find("#Effect"));
-    PlainEffectEntry entry;
-    std::vector<PlainCommand> commands;
-    int nEntries = 0;
-    for (auto _ : state) {
-        nEntries = 0;
-        for (int nAt = nFirst; reader.Read(nAt, &entry, &commands); nAt = entry.nEndOffset) {
-            ++nEntries;
-        }
-        benchmark::DoNotOptimize(nEntries);
-    }
-    if (nEntries != kScriptEffects) {
-        state.SkipWithError("not every entry of the script is plain");
-        return;
-    }
-    state.counters["entries"] = static_cast<double>(nEntries);
-}
-BENCHMARK(BM_ReadPlainEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeLoadedObjects)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 class CIdleEffect : public CEffect {
 public:
@@ -248,4 +287,17 @@ BENCHMARK(BM_RenderFrame);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], kLoadOnceWord) == 0) {
+        return LoadOnce(argv[2], std::atoi(argv[3]));
+    }
+    g_strProgram = std::filesystem::canonical("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

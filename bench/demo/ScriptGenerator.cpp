@@ -27,7 +27,7 @@ std::string GenerateDemoScript(int nEffects, const char* szEffectClass)
         "  #Viewport = (0.5, 0.5, 1, 0.75)\n}\n"
         "#Hidden Layers { #Layer = 7 #Layer = 9 }\n"
         "#Resources\n{\n}\n\n";
-    char entry[256];
+    char entry[768];
     for (int i = 0; i < nEffects; ++i) {
         const GeneratedEffect effect = DescribeGeneratedEffect(i);
         std::snprintf(entry, sizeof(entry),
@@ -35,8 +35,13 @@ std::string GenerateDemoScript(int nEffects, const char* szEffectClass)
                       "#Effect #Name = \"%s\" #Class = \"%s\"\n"
                       "{\n"
                       "  #Begin = %.2f #End = %.2f\n"
-                      "  #Layer = %d\n",
-                      i, effect.strName.c_str(), szEffectClass, effect.fBeginTime, effect.fEndTime, effect.nLayer);
+                      "  #Layer = %d\n"
+                      "  #Var #Name = \"Top\"   #Class = \"Color\"     #Value = (0.0, 0.0, 0.05, 1)\n"
+                      "  #Var #Name = \"Spin\"  #Class = \"Keyframes\" #Value = { linear (0, 0) (5, 360) }\n"
+                      "  #Var #Name = \"Tilt\"  #Class = \"Number\"    #Value = %d\n"
+                      "  #Var #Name = \"Shape\" #Class = \"String\"    #Value = \"sphere\"\n",
+                      i, effect.strName.c_str(), szEffectClass, effect.fBeginTime, effect.fEndTime, effect.nLayer,
+                      i % 90);
         script += entry;
         for (const GeneratedCommand& command : kGeneratedCommands) {
             std::snprintf(entry, sizeof(entry), "  #Command <%s> #Time = %s\n", command.szText, command.szTime);
@@ -45,4 +50,12 @@ std::string GenerateDemoScript(int nEffects, const char* szEffectClass)
         script += "}\n\n";
     }
     return script;
+}
+
+int GeneratedEffectsForBytes(size_t nBytes)
+{
+    constexpr int kSampleEffects = 100;
+    const size_t nHeader = GenerateDemoScript(0, "BenchEffect").size();
+    const size_t nPerEffect = (GenerateDemoScript(kSampleEffects, "BenchEffect").size() - nHeader) / kSampleEffects;
+    return nBytes > nHeader ? static_cast<int>((nBytes - nHeader) / nPerEffect) : 0;
 }

@@ -22,6 +22,9 @@ constexpr GeneratedCommand kGeneratedCommands[] = {{"0.5", "flash 1.0 0.5 0.25"}
                                                    {"2.75", "camera cut to the second angle, slowly"},
                                                    {"4.0", "fade out"}};
 
-// A script of nEffects effects of class szEffectClass, each with a block of timing, a
-// variable-free body and the commands above, about 370 bytes per effect.
+// A script of nEffects effects of class szEffectClass shaped like the sample's: each with a
+// note before it, a block of timing, four variables ("Top" Color, "Spin" Keyframes, "Tilt"
+// Number, "Shape" String) and the commands above, about 600 bytes per effect.
 std::string GenerateDemoScript(int nEffects, const char* szEffectClass);
+// The number of effects that makes a script of about nBytes.
+int GeneratedEffectsForBytes(size_t nBytes);

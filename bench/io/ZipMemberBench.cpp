@@ -1,8 +1,11 @@
-// Opening and reading a 64 MiB ZIP member through OpenInput, against the same member
-// inflated by zlib alone from memory. The ratio of the two is printed at the end (goal: 1.1
-// or less). Large allocations (1 MiB and more) made with new[] are counted per open: the
-// member's one buffer should be the only one.
+// Opening and reading a 64 MiB ZIP member through OpenInput, against the real limit: the
+// same member's deflate data inflated from memory by libdeflate, with its CRC-32, into a
+// block of the member's size. The goal (1.15 or less) is measured in pairs after the
+// Google Benchmark cases (only the goal with --goals). zlib alone is timed for reference.
+// Large allocations (1 MiB and more) made with new[] are counted per open: the member's
+// buffer and its compressed bytes.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -13,14 +16,13 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <new>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "PairedGoal.h"
 #include "io/OpenInput.h"
 
 namespace {
@@ -77,23 +79,30 @@ long MaxResidentMiB()
     return usage.ru_maxrss / 1024;
 }
 
+// One open and a read of the whole member, as a loader reads it.
+bool OpenAndReadMember(std::vector<char>& chunk)
+{
+    std::unique_ptr<CInput> stream(OpenInput(kMember, false, kArchive));
+    if (stream == nullptr)
+        return false;
+    long total = 0;
+    int got = 0;
+    while ((got = stream->ReadRawData(1, static_cast<int>(chunk.size()), chunk.data())) > 0)
+        total += got;
+    benchmark::DoNotOptimize(total);
+    return total == kMemberSize;
+}
+
 void BM_OpenInputZipMember(benchmark::State& state)
 {
     MakeArchive();
     std::vector<char> chunk(64 * 1024);
     const long before = g_largeAllocations;
     for (auto _ : state) {
-        std::unique_ptr<CInput> stream(OpenInput(kMember, false, kArchive));
-        if (stream == nullptr) {
+        if (!OpenAndReadMember(chunk)) {
             state.SkipWithError("OpenInput failed");
             return;
         }
-        long total = 0;
-        int got = 0;
-        while ((got = stream->ReadRawData(1, static_cast<int>(chunk.size()), chunk.data())) > 0) {
-            total += got;
-        }
-        benchmark::DoNotOptimize(total);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMemberSize);
     state.counters["large_allocs_per_open"] =
@@ -144,44 +153,48 @@ void BM_ZlibInflateFromMemory(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMemberSize);
 }
 
+// The limit: libdeflate and its CRC-32 over the deflate data already in memory.
+bool LibdeflateWithCrc(const std::string& compressed, libdeflate_decompressor* decompressor)
+{
+    std::unique_ptr<char[]> out(new char[kMemberSize]);
+    size_t produced = 0;
+    const bool inflated = libdeflate_deflate_decompress(decompressor, compressed.data(), compressed.size(), out.get(),
+                                                        kMemberSize, &produced) == LIBDEFLATE_SUCCESS &&
+                          produced == static_cast<size_t>(kMemberSize);
+    benchmark::DoNotOptimize(libdeflate_crc32(0, out.get(), kMemberSize));
+    return inflated;
+}
+
+void BM_LibdeflateWithCrc(benchmark::State& state)
+{
+    MakeArchive();
+    const std::string compressed = CompressedMember();
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        if (!LibdeflateWithCrc(compressed, decompressor)) {
+            state.SkipWithError("libdeflate failed");
+            break;
+        }
+    }
+    libdeflate_free_decompressor(decompressor);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMemberSize);
+}
+
 BENCHMARK(BM_OpenInputZipMember)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LibdeflateWithCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ZlibInflateFromMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Remembers each benchmark's time per iteration (the median when repeated) to print the ratio
-// after the table. On a busy machine run with --benchmark_repetitions=5
-// --benchmark_enable_random_interleaving=true, so that both see the same load.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || run.run_type == Run::RT_Iteration) {
-                const std::string name = run.run_name.function_name;
-                if (median || m_medians.count(name) == 0) {
-                    m_times[name] = run.GetAdjustedRealTime();
-                }
-                if (median) {
-                    m_medians.insert(name);
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double openInput = m_times["BM_OpenInputZipMember"];
-        const double zlib = m_times["BM_ZlibInflateFromMemory"];
-        if (openInput > 0 && zlib > 0) {
-            std::printf("OpenInput / zlib alone: %.3f\n", openInput / zlib);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-    std::set<std::string> m_medians;
-};
+void RunGoal()
+{
+    MakeArchive();
+    const std::string compressed = CompressedMember();
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    std::vector<char> chunk(64 * 1024);
+    RunPairedGoal({"zip: 64 MiB member through OpenInput / libdeflate + CRC-32", 1.15,
+                   [&] { OpenAndReadMember(chunk); },
+                   [&] { LibdeflateWithCrc(compressed, decompressor); }});
+    libdeflate_free_decompressor(decompressor);
+}
 
 } // namespace
 
@@ -208,9 +221,11 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 
 int main(int argc, char** argv)
 {
+    const bool goalsOnly = GoalsOnly(&argc, argv);
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!goalsOnly)
+        benchmark::RunSpecifiedBenchmarks();
+    RunGoal();
     benchmark::Shutdown();
     std::remove(kArchive);
     return 0;

@@ -1,19 +1,19 @@
 // The parser on a generated demo script of 5,000 effects (about 2 MB), read the way the
 // script loader reads it, against reading the same file once and counting its "#Effect"
-// keys with memmem. Reported: time per run, and the ratio in the "vs_memmem" counter of
-// the parser run (the goal is 5 or less).
+// keys with memmem. The goal, measured in pairs after the Google Benchmark cases (only the
+// goal with --goals): the loader's reading at most 5 x the memmem reading.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PairedGoal.h"
 #include "io/InputFile.h"
 #include "io/InputMemory.h"
 #include "script/Effect.h"
@@ -142,22 +142,6 @@ int ReadAndCountWithMemmem(std::vector<char>* pBuffer)
     return nCount;
 }
 
-// The best of a few runs of the reference, in seconds.
-double MemmemSeconds()
-{
-    static const double dSeconds = [] {
-        std::vector<char> buffer(Script().Size());
-        double dBest = 1e9;
-        for (int i = 0; i < 50; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(ReadAndCountWithMemmem(&buffer));
-            dBest = std::min(dBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return dBest;
-    }();
-    return dSeconds;
-}
-
 void BM_ReadAndCountWithMemmem(benchmark::State& state)
 {
     std::vector<char> buffer(Script().Size());
@@ -241,30 +225,29 @@ int ParseLikeTheLoader(CInput* pScript, std::vector<std::unique_ptr<CBenchEffect
 
 // The script read through a text-mode file stream (the loader's way), or read into memory
 // once and parsed from there (arg 1).
+int ParseFile(bool bFromMemory, std::vector<std::unique_ptr<CBenchEffect>>* pEffects, std::vector<char>* pBuffer)
+{
+    CInputFile file;
+    file.Open(Script().Path(), true);
+    if (!bFromMemory)
+        return ParseLikeTheLoader(&file, pEffects);
+    CInputMemory memory;
+    memory.Open(pBuffer->data(), file.ReadRawData(1, static_cast<int>(pBuffer->size()), pBuffer->data()));
+    file.Close();
+    return ParseLikeTheLoader(&memory, pEffects);
+}
+
 void BM_ParseLikeTheLoader(benchmark::State& state)
 {
     const bool bFromMemory = state.range(0) != 0;
     std::vector<std::unique_ptr<CBenchEffect>> effects;
     std::vector<char> buffer(Script().Size());
     int nObjects = 0;
-    const double dReference = MemmemSeconds();
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        CInputFile file;
-        file.Open(Script().Path(), true);
-        if (bFromMemory) {
-            CInputMemory memory;
-            memory.Open(buffer.data(), file.ReadRawData(1, static_cast<int>(buffer.size()), buffer.data()));
-            file.Close();
-            nObjects = ParseLikeTheLoader(&memory, &effects);
-        } else {
-            nObjects = ParseLikeTheLoader(&file, &effects);
-        }
+        nObjects = ParseFile(bFromMemory, &effects, &buffer);
         benchmark::DoNotOptimize(nObjects);
     }
-    const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["objects"] = nObjects;
-    state.counters["vs_memmem"] = dSeconds / static_cast<double>(state.iterations()) / dReference;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Script().Size()));
 }
 
@@ -292,4 +275,17 @@ BENCHMARK(BM_ParseOneEffectBlock);
 BENCHMARK(BM_ReadAndCountWithMemmem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseLikeTheLoader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const bool goalsOnly = GoalsOnly(&argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!goalsOnly)
+        benchmark::RunSpecifiedBenchmarks();
+    std::vector<std::unique_ptr<CBenchEffect>> effects;
+    std::vector<char> buffer(Script().Size());
+    RunPairedGoal({"script parser: 5,000-effect script read like the loader / read once with memmem", 5.0,
+                   [&] { benchmark::DoNotOptimize(ParseFile(false, &effects, &buffer)); },
+                   [&] { benchmark::DoNotOptimize(ReadAndCountWithMemmem(&buffer)); }});
+    benchmark::Shutdown();
+    return 0;
+}

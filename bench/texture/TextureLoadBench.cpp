@@ -1,6 +1,8 @@
 // Loading a 2048 x 2048 PNG and JPEG into a texture, against FreeImage decoding the same
 // bytes alone. The ratio of the two is the cost of everything the texture load adds
-// (stream callbacks, upload, parameters); the goal is at most 1.2 without mipmaps.
+// (stream callbacks, upload, parameters, mipmaps). Goals, measured in pairs after the Google
+// Benchmark cases (only the goals with --goals): at most 1.2 without mipmaps and 1.25 with
+// them (trilinear), for each format.
 //
 // Needs a display: run it on the test X server (source tools/test-xserver.sh).
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "PairedGoal.h"
 #include "gl/RenderContext.h"
 #include "gl/WindowGL.h"
 #include "io/InputMemory.h"
@@ -40,29 +43,53 @@ const std::vector<unsigned char>& Image(const char* szFormat)
     return std::string(szFormat) == "png" ? png : jpg;
 }
 
-void DecodeOnly(benchmark::State& state, const char* szFormat, FREE_IMAGE_FORMAT format)
+void Decode(const char* szFormat, FREE_IMAGE_FORMAT format)
 {
     const std::vector<unsigned char>& bytes = Image(szFormat);
-    for (auto _ : state) {
-        FIMEMORY* pMemory = FreeImage_OpenMemory(const_cast<unsigned char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
-        FIBITMAP* pBitmap = FreeImage_LoadFromMemory(format, pMemory, 0);
-        benchmark::DoNotOptimize(pBitmap);
-        FreeImage_Unload(pBitmap);
-        FreeImage_CloseMemory(pMemory);
-    }
+    FIMEMORY* pMemory = FreeImage_OpenMemory(const_cast<unsigned char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+    FIBITMAP* pBitmap = FreeImage_LoadFromMemory(format, pMemory, 0);
+    benchmark::DoNotOptimize(pBitmap);
+    FreeImage_Unload(pBitmap);
+    FreeImage_CloseMemory(pMemory);
+}
+
+bool Load(const char* szFormat, int nFilter)
+{
+    const std::vector<unsigned char>& bytes = Image(szFormat);
+    const TextureLoadSettings settings{32, nFilter, true, false};
+    CInputMemory input;
+    input.Open(bytes.data(), static_cast<int>(bytes.size()));
+    UtilGL::Texturing::CTexture2D texture;
+    const bool loaded = texture.Load(&input, "bench", szFormat, false, &settings);
+    glFinish(); // the upload and the levels count in full
+    return loaded;
+}
+
+void DecodeOnly(benchmark::State& state, const char* szFormat, FREE_IMAGE_FORMAT format)
+{
+    for (auto _ : state)
+        Decode(szFormat, format);
 }
 
 void LoadTexture(benchmark::State& state, const char* szFormat, int nFilter)
 {
-    const std::vector<unsigned char>& bytes = Image(szFormat);
-    const TextureLoadSettings settings{32, nFilter, true, false};
-    for (auto _ : state) {
-        CInputMemory input;
-        input.Open(bytes.data(), static_cast<int>(bytes.size()));
-        UtilGL::Texturing::CTexture2D texture;
-        if (!texture.Load(&input, "bench", szFormat, false, &settings))
+    for (auto _ : state)
+        if (!Load(szFormat, nFilter))
             state.SkipWithError("load failed");
-        glFinish();  // the upload counts in full
+}
+
+void RunGoals()
+{
+    struct Case {
+        const char* format;
+        FREE_IMAGE_FORMAT decoder;
+        const char* name;
+    };
+    for (const Case c : {Case{"png", FIF_PNG, "PNG"}, Case{"jpg", FIF_JPEG, "JPEG"}}) {
+        RunPairedGoal({std::string("texture: 2048^2 ") + c.name + " to a texture / decode alone", 1.2,
+                       [&] { Load(c.format, 1); }, [&] { Decode(c.format, c.decoder); }});
+        RunPairedGoal({std::string("texture: 2048^2 ") + c.name + " to a mipmapped texture / decode alone", 1.25,
+                       [&] { Load(c.format, 3); }, [&] { Decode(c.format, c.decoder); }});
     }
 }
 
@@ -77,6 +104,7 @@ BENCHMARK_CAPTURE(LoadTexture, jpg_mipmapped, "jpg", 3)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv)
 {
+    const bool goalsOnly = GoalsOnly(&argc, argv);
     benchmark::Initialize(&argc, argv);
     if (Image("png").empty() || Image("jpg").empty()) {
         std::fprintf(stderr, "convert could not write the test images\n");
@@ -88,7 +116,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no render context (is DISPLAY set?)\n");
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    if (!goalsOnly)
+        benchmark::RunSpecifiedBenchmarks();
+    RunGoals();
     window.Destroy();
     UtilGL::RenderContext::Delete();
     benchmark::Shutdown();

@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/DriverCheck.h"
 #include "app/StartupDialog.h"
+#include "capture/Capture.h"
 #include "gl/RenderContext.h"
 #include "gl/Rendering.h"
 #include "io/OpenInput.h"
@@ -51,6 +52,15 @@ bool CDemoApp::OnInit()
     } else {
         settings.shadows = false;
         settings.shadowSupport = false;
+    }
+
+    if (m_pCapture != nullptr) {
+        // No dialog and no display mode: the capture's size, its aspect in the dialog's
+        // scale (1.5 times the ratio), once through.
+        SetLoop(false);
+        SetAspect(1.5f * static_cast<float>(m_pCapture->GetWidth()) / static_cast<float>(m_pCapture->GetHeight()));
+        SetWindowMode(m_pCapture->GetWidth(), m_pCapture->GetHeight(), false);
+        return true;
     }
 
     // A dialog that cannot be created counts as "Run Demo" with the settings unchanged.
@@ -128,12 +138,22 @@ void CDemoApp::OnFrameEnd(float fTime, uint32_t /*uFrame*/)
     if (m_pAuthorMode != nullptr) {
         m_pAuthorMode->OnFrameEnd(fTime);
     }
+    if (m_pCapture != nullptr) {
+        m_pCapture->OnFrameEnd(*this);
+    }
 }
 
 void CDemoApp::OnRunBegin()
 {
     if (m_pAuthorMode != nullptr) {
         m_pAuthorMode->OnRunBegin();
+    }
+}
+
+void CDemoApp::OnRunEnd()
+{
+    if (m_pCapture != nullptr) {
+        m_pCapture->OnRunEnd();
     }
 }
 

@@ -4,11 +4,15 @@
 // on shadow mapping and its depth precision, shows the start-up dialog and applies the
 // choices (always full screen, at the script's window size); while loading it shows the
 // loading picture with a progress bar; while running it traces every frame to the log.
+// Given a capture, it shows no dialog and renders off screen at the capture's size, once
+// through, handing every frame to the capture.
 #pragma once
 
 #include <cstdint>
 
 #include "demo/Demo.h"
+
+class CCapture;
 
 namespace UtilGL::Texturing {
 class CTexture2D;
@@ -25,6 +29,7 @@ public:
     void OnLoadBegin() override;
     void OnLoadEnd() override;
     void OnLoadProgress(float fPercent) override;
+    void OnRunEnd() override;
     void OnFrameBegin(float fTime, uint32_t uFrame) override;
     void OnFrameEnd(float fTime, uint32_t uFrame) override;
     void OnEffectBegin(CEffect* pEffect) override;
@@ -37,10 +42,13 @@ public:
     void SetAuthorMode(CAuthorMode* pAuthorMode) { m_pAuthorMode = pAuthorMode; }
 
     const UtilGL::Texturing::CTexture2D* GetLoadingTexture() const { return m_pLoadingTexture; }
+    // Not owned; it must outlive the run. Null plays as usual.
+    void SetCapture(CCapture* pCapture) { m_pCapture = pCapture; }
 
 private:
     void DropLoadingTexture();
 
     UtilGL::Texturing::CTexture2D* m_pLoadingTexture = nullptr; // only while loading
     CAuthorMode* m_pAuthorMode = nullptr;
+    CCapture* m_pCapture = nullptr;
 };

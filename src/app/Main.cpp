@@ -4,12 +4,16 @@
 // close box) and 0 for every failure and for "Cancel" in the start-up dialog. Each failing
 // step has already told the user; the entry point shows nothing of its own.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "app/AppSettings.h"
 #include "app/AuthorMode.h"
 #include "app/CommandLine.h"
 #include "app/DemoApp.h"
+#include "app/DesktopLogSink.h"
+#include "capture/Capture.h"
 #include "gl/RenderContext.h"
 #include "io/OpenInput.h"
 #include "log/Logger.h"
@@ -21,6 +25,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
 {
     // The log is the first process-wide object, so that it is destroyed last and its closing
     // banner ends the file after everything the other objects write while they go.
+    // Before it the desktop that shows its error boxes, which must outlive it.
+    static CDesktopLogSink s_desktop;
+    SetLogDesktopSink(&s_desktop);
     CLogger& log = CLogger::Instance();
 
     AppProcess& process = GetAppProcess();
@@ -41,6 +48,19 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
     if (process.options.version) {
         std::printf("%s\n", PlayerVersion());
         return 0;
+    }
+    // A capture's file is named from where the player was started, not from the folder.
+    std::unique_ptr<CCapture> capture;
+    if (!process.options.capturePath.empty()) {
+        capture = std::make_unique<CCapture>(std::filesystem::absolute(process.options.capturePath).string(),
+                                             process.options.fps);
+        std::string captureError;
+        if (!capture->Prepare(&captureError)) {
+            std::fprintf(stderr, "orbelune: %s\n", captureError.c_str());
+            return 0;
+        }
+        // No one is at the screen: messages go to standard error only.
+        setenv("ORBELUNE_UNATTENDED", "1", 1);
     }
     if (!process.options.folder.empty() && !SetCurrentDirectoryA(process.options.folder.c_str())) {
         std::fprintf(stderr, "orbelune: no production folder \"%s\"\n", process.options.folder.c_str());
@@ -69,15 +89,34 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
         demo->SetDemoStart(static_cast<float>(process.options.startSeconds));
         demo->RequestSeekFrame();
     }
+    if (capture != nullptr) {
+        const LaunchOptions& options = process.options;
+        std::string captureError;
+        if (!capture->Open(options.width > 0 ? options.width : demo->GetWindowWidth(),
+                           options.height > 0 ? options.height : demo->GetWindowHeight(), demo->GetDemoStart(),
+                           demo->GetDemoLength(), &captureError)) {
+            std::fprintf(stderr, "orbelune: %s\n", captureError.c_str());
+            return 0;
+        }
+        demo->SetCapture(capture.get());
+        demo->SetClock(&capture->GetClock());
+    }
     std::unique_ptr<CAuthorMode> author;
     if (process.options.author) {
         author = std::make_unique<CAuthorMode>(*demo, &textureSettings);
         demo->SetAuthorMode(author.get());
     }
-    const bool completed = demo->Run(process.dataArchive, &textureSettings);
+    bool completed = demo->Run(process.dataArchive, &textureSettings);
     demo->SetAuthorMode(nullptr);
     author.reset();
     demo.reset();
+    if (capture != nullptr) {
+        std::string captureError;
+        if (!capture->Finish(&captureError)) {
+            std::fprintf(stderr, "orbelune: %s\n", captureError.c_str());
+            completed = false;
+        }
+    }
     return completed ? 1 : 0;
 }
 

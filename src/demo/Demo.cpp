@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "demo/HeardSoundtrack.h"
 #include "gl/RenderContext.h"
 #include "plugin/PluginManager.h"
 #include "script/Effect.h"
@@ -142,6 +143,8 @@ bool CDemo::Run(const std::string& strArchive, const TextureLoadSettings* pTextu
     }
     SortEffects();
 
+    CHeardSoundtrack soundtrack(m_pMusic);
+    m_soundClock.Follow(m_pMusic != nullptr ? &soundtrack : nullptr);
     OnRunBegin();
     do {
         if (m_pMusic != nullptr) {
@@ -169,6 +172,7 @@ bool CDemo::Run(const std::string& strArchive, const TextureLoadSettings* pTextu
         }
         m_pClock->Stop();
     } while (m_bLoop && !m_bQuitRequested);
+    m_soundClock.Follow(nullptr);
     OnRunEnd();
 
     FreeDemo();

@@ -5,8 +5,9 @@
 //   LoadScript  reads "demo.txt": settings, resources and effects created through the
 //               plugin manager and parsed, nothing loaded (DemoScriptLoader.cpp);
 //   Run         render context, OnInit, window, LoadData (soundtrack, resources, effects'
-//               data, with progress hooks), then the main loop on its clock (the
-//               timer unless SetClock names another) until the demo length, Escape
+//               data, with progress hooks), then the main loop on its clock (one that
+//               follows the soundtrack as heard, the timer without one, unless SetClock
+//               names another) until the demo length, Escape
 //               or the close box; FreeDemo at the end (Demo.cpp, DemoLoading.cpp);
 //   RenderFrame one frame at a demo time: active effects by layer, their timed commands,
 //               enter/leave, prepare/draw/finish, the frame hooks (DemoFrame.cpp). The
@@ -24,7 +25,7 @@
 #include "demo/ActiveEffectLists.h"
 #include "demo/DemoClock.h"
 #include "demo/EffectTimeline.h"
-#include "demo/TimerClock.h"
+#include "demo/SoundClock.h"
 #include "gl/WindowGL.h"
 
 class CEffect;
@@ -64,8 +65,8 @@ public:
     int GetWindowHeight() const { return m_nWindowHeight; }
     void RequestQuit() { m_bQuitRequested = true; }
     // The clock the main loop reads (not owned; it must outlive the run); null gives the
-    // demo its own timer back.
-    void SetClock(CDemoClock* pClock) { m_pClock = pClock != nullptr ? pClock : &m_timerClock; }
+    // demo its own clock back.
+    void SetClock(CDemoClock* pClock) { m_pClock = pClock != nullptr ? pClock : &m_soundClock; }
     CDemoClock* GetClock() const { return m_pClock; }
     // Where each pass starts, in place of the script's "#DemoStart" (a start time asked for
     // on the command line).
@@ -82,11 +83,6 @@ public:
     bool LoadScriptFrom(CInput& script, const std::string& strScriptName);
     bool AddEffect(CEffect* pEffect);
     bool SortEffects();
-    // CEffect tells its demo when it moves (SetTiming) or gains a command (AddCommand), so
-    // that the next frame does not go by what it knew of the effect before. Inline: the
-    // effect model calls them without linking the runtime.
-    void OnEffectTimingChanged(CEffect* pEffect) { m_timeline.NoteTimingChanged(pEffect); }
-    void OnEffectCommandsChanged(CEffect* pEffect) { m_timeline.ForgetCommandGaps(); }
 
     // The whole run; true after a complete, orderly run.
     bool Run(const std::string& strArchive, const TextureLoadSettings* pTextureSettings);
@@ -154,6 +150,6 @@ private:
     bool m_bQuitRequested = false;
     bool m_bSeekFrame = false;
     uint32_t m_uFrameCount = 0;
-    CTimerClock m_timerClock;
-    CDemoClock* m_pClock = &m_timerClock;
+    CSoundClock m_soundClock;
+    CDemoClock* m_pClock = &m_soundClock;
 };

@@ -51,6 +51,7 @@ bool CDemo::IsLayerHidden(int nLayer) const
 
 void CDemo::CollectActiveEffects(float fTime)
 {
+    m_timeline.NoticeChanges(m_vecEffects);
     if (m_timeline.IsStaleFor(m_vecEffects.size())) {
         m_timeline.Rebuild(m_vecEffects);
     }
@@ -81,10 +82,10 @@ void CDemo::RunCommands(float fTime, float fLastTime)
     const std::vector<CActiveEffectLists::Entry>& active = m_activeEffects.Current();
     for (size_t i = 0; i < active.size(); ++i) {
         const uint32_t uPosition = active[i].uIndex;
-        if (!m_timeline.IsStale() && m_timeline.HasNoCommandIn(uPosition, fLow, fHigh)) {
+        CEffect* pEffect = active[i].pEffect;
+        if (!m_timeline.IsStale() && m_timeline.HasNoCommandIn(uPosition, *pEffect, fLow, fHigh)) {
             continue;
         }
-        CEffect* pEffect = active[i].pEffect;
         RunCommandsOf(pEffect, fTime, fLastTime);
         // A command that moved or reordered effects made positions and begins unsure.
         if (!m_timeline.IsStale()) {

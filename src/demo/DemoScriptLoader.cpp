@@ -2,23 +2,19 @@
 //
 // The script's three top-level blocks ("#DemoSettings", the optional "#Hidden Layers" and
 // "#Resources") are each found by their first occurrence in the whole text; "#Effect"
-// entries count only after the "#Resources" block. Every failure shows one message (a
-// missing "#AdditionalPath" none) and leaves the demo without resources and effects.
+// entries count only after the "#Resources" block. Every failure shows one message and
+// leaves the demo without resources and effects.
 #include "demo/DemoScriptLoader.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "demo/Demo.h"
-#include "demo/EffectReadAhead.h"
-#include "demo/PlainEffectReader.h"
 #include "io/OpenInput.h"
 #include "log/Logger.h"
-#include "platform/win32/Processors.h"
 #include "plugin/PluginManager.h"
 #include "script/Effect.h"
 #include "script/Resource.h"
@@ -28,18 +24,8 @@ namespace {
 constexpr char kSeparator = '=';
 constexpr const char* kResourceKey = "#Resource";
 constexpr const char* kEffectKey = "#Effect";
-// The script's text is followed by zeros that both its readers may read.
-constexpr size_t kScriptPadding =
-    std::max(static_cast<size_t>(CScriptParser::kTextPadding), CPlainEffectReader::kReadPadding);
-
-// A second thread only gains where the process may run on a second processor: on one, the
-// two would take turns.
-bool MayRunOnTwoProcessors()
-{
-    DWORD_PTR process = 0;
-    DWORD_PTR system = 0;
-    return GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && std::popcount(process) > 1;
-}
+// The script's text is followed by zeros that the parser's searches may read.
+constexpr size_t kScriptPadding = CScriptParser::kTextPadding;
 
 // The parser has only relative moves; its cursor is the stream's.
 void SeekTo(CScriptParser& parser, int nOffset)
@@ -100,8 +86,8 @@ bool CDemo::LoadScriptFrom(CInput& script, const std::string& strScriptName)
     return loader.LoadFrom(script);
 }
 
-CDemoScriptLoader::CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile, EffectReading eEffectReading)
-    : m_demo(demo), m_strScriptFile(strScriptFile), m_eEffectReading(eEffectReading)
+CDemoScriptLoader::CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile)
+    : m_demo(demo), m_strScriptFile(strScriptFile)
 {
 }
 
@@ -146,7 +132,6 @@ bool CDemoScriptLoader::Load(const std::string& strArchive)
 
 bool CDemoScriptLoader::LoadFrom(CInput& script)
 {
-    StartReadingAhead(script.GetLength());
     if (!ReadScriptText(script)) {
         ShowError("Unable to open demoscript %s", m_strScriptFile.c_str());
         return false;
@@ -187,6 +172,11 @@ bool CDemoScriptLoader::ReadSettings()
     const int nMode = CScriptParser::SEARCH_WHOLE_TEXT;
     m_blockParser.ReadFloat("#DemoStart", kSeparator, &m_demo.m_fDemoStart, nMode);
     m_blockParser.ReadFloat("#DemoLength", kSeparator, &m_demo.m_fDemoLength, nMode);
+    // The main loop runs while the demo time is within the length: such a length plays nothing.
+    if (std::isnan(m_demo.m_fDemoLength) || m_demo.m_fDemoLength < 0.0f) {
+        CLogger::Instance().Write("\nWARNING - CDemo::LoadScript(): #DemoLength %f is no length of time: nothing will play.",
+                                  static_cast<double>(m_demo.m_fDemoLength));
+    }
     m_blockParser.ReadString("#MusicFile", kSeparator, &m_demo.m_strMusicFile, nMode);
     m_blockParser.ReadVector2("#Window", kSeparator, afWindow, nMode);
     m_blockParser.ReadFloat("#Aspect", kSeparator, &fAspect, nMode);
@@ -275,6 +265,7 @@ bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
     if (pResource->NeedsAdditionalPath()) {
         std::string strPath;
         if (!ReadEntryString(m_blockParser, nKeyOffset, kResourceKey, "#AdditionalPath", &strPath)) {
+            ShowError("Parse error on resource %s. Field #AdditionalPath missing", strName.c_str());
             CPluginManager::Instance().DeletePlugin(pResource);
             return false;
         }
@@ -290,26 +281,11 @@ bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
 bool CDemoScriptLoader::ReadEffects()
 {
     // The main parser's cursor stands just after the "#Resources" block.
-    const bool bPlain = m_eEffectReading == EffectReading::PlainWhenPossible;
-    if (bPlain) {
-        m_plainEntries.Begin(ScriptText(), m_mainParser.Tell());
-    }
     bool bRead = true;
     for (int nNumber = 1; bRead; ++nNumber) {
-        const int nFirstKey = bPlain ? m_plainEntries.KeyFrom(m_mainParser.Tell()) : -1;
-        if (const PlainEffectEntry* pEntry = bPlain ? m_plainEntries.ReadAt(nFirstKey) : nullptr) {
-            bRead = AddPlainEffect(*pEntry, nFirstKey);
-            continue;
-        }
         const int nKey = m_mainParser.Find(kEffectKey, CScriptParser::SEARCH_FROM_CURSOR, false);
         if (nKey < 0) {
             break;
-        }
-        // Past an entry read by the searches, the next one is found by them; it may still be
-        // a plain one.
-        if (const PlainEffectEntry* pEntry = bPlain && nKey != nFirstKey ? m_plainEntries.ReadAt(nKey) : nullptr) {
-            bRead = AddPlainEffect(*pEntry, nKey);
-            continue;
         }
         bRead = ReadEffect(nNumber, nKey);
     }
@@ -318,16 +294,6 @@ bool CDemoScriptLoader::ReadEffects()
         DeleteResources();
     }
     return bRead;
-}
-
-void CDemoScriptLoader::StartReadingAhead(int nLength)
-{
-    // Only a long script repays a thread. It starts before the text is read, as a thread
-    // takes long to start.
-    if (m_eEffectReading == EffectReading::PlainWhenPossible && nLength >= static_cast<int>(kReadAheadBytes) &&
-        MayRunOnTwoProcessors()) {
-        m_plainEntries.Start();
-    }
 }
 
 bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
@@ -369,22 +335,6 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
     }
     m_demo.AddEffect(pEffect);
     MovePastEntryKey(m_mainParser, nKeyOffset, kEffectKey);
-    return true;
-}
-
-bool CDemoScriptLoader::AddPlainEffect(const PlainEffectEntry& entry, int nKeyOffset)
-{
-    CEffect* pEffect = NewEffect(std::string(entry.name), std::string(entry.className), nKeyOffset);
-    if (pEffect == nullptr) {
-        return false;
-    }
-    pEffect->SetTiming(entry.fBeginTime, entry.fEndTime, entry.nLayer);
-    for (const PlainCommand& command : entry.commands) {
-        m_strCommandText.assign(command.text);
-        pEffect->AddCommand(command.fTime, m_strCommandText);
-    }
-    m_demo.AddEffect(pEffect);
-    SeekTo(m_mainParser, entry.nEndOffset);
     return true;
 }
 

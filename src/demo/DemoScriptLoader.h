@@ -3,9 +3,7 @@
 // It holds what only lives while the script is read: the script's text (read whole from its
 // stream, so that the parser's every move is a memory operation, not a file seek), the main
 // parser on it, and the memory stream and block parser that read one cut-out block at a
-// time. Effect entries written plainly are read in one pass instead (CPlainEffectReader),
-// with the same results; in a long script shared with a thread of their own
-// (CEffectReadAhead). Its destructor detaches both parsers and releases both streams,
+// time. Its destructor detaches both parsers and releases both streams,
 // so every exit path leaves nothing behind; objects already created are released by the
 // step that made them.
 #pragma once
@@ -15,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "demo/EffectReadAhead.h"
 #include "demo/ScriptDiagnosis.h"
 #include "io/InputMemory.h"
 #include "script/ScriptParser.h"
@@ -25,19 +22,9 @@ class CEffect;
 class CInput;
 class CResource;
 
-// How effect entries are read: the plain ones in one pass and the others by the general
-// searches, which is what a load does; or every one by the searches, which is what the
-// one-pass reading must always agree with.
-enum class EffectReading { PlainWhenPossible, SearchesOnly };
-
 class CDemoScriptLoader {
 public:
-    // From this length on, the effect entries that follow the "#Resources" block are shared
-    // with a thread of their own, where the process may run on two processors.
-    static constexpr size_t kReadAheadBytes = 64 * 1024;
-
-    CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile,
-                      EffectReading eEffectReading = EffectReading::PlainWhenPossible);
+    CDemoScriptLoader(CDemo& demo, const std::string& strScriptFile);
     ~CDemoScriptLoader();
     CDemoScriptLoader(const CDemoScriptLoader&) = delete;
     CDemoScriptLoader& operator=(const CDemoScriptLoader&) = delete;
@@ -54,10 +41,7 @@ private:
     bool ReadResources();
     bool ReadResource(unsigned int uNumber, int nKeyOffset);
     bool ReadEffects();
-    // For a script of that length.
-    void StartReadingAhead(int nLength);
     bool ReadEffect(int nNumber, int nKeyOffset);
-    bool AddPlainEffect(const PlainEffectEntry& entry, int nKeyOffset);
     // The plugin's effect of that class, or null with the entry's error shown.
     CEffect* NewEffect(const std::string& strName, const std::string& strClass, int nKeyOffset);
     // The script for the messages that say what is wrong and where.
@@ -83,16 +67,12 @@ private:
 
     CDemo& m_demo;
     std::string m_strScriptFile;
-    EffectReading m_eEffectReading;
     std::unique_ptr<char[]> m_pScriptText;
     int m_nScriptLength = 0;
     CInputMemory m_scriptInput;
     CScriptParser m_mainParser;
     std::string m_strBlock;  // the block being read; one buffer serves every block
     int m_nResourcesStart = 0;  // where the "#Resources" block's text begins in the script
-    std::string m_strCommandText;  // a plain entry's command being added; one buffer serves all
     CInputMemory m_blockInput;
     CScriptParser m_blockParser;
-    // Last, as it reads the script's text: its thread stops before the text is released.
-    CEffectReadAhead m_plainEntries;
 };

@@ -41,29 +41,57 @@ bool ReadEachEffect(const std::vector<CEffect*>& effects, Read read)
     return true;
 }
 
+// Bit patterns are compared, so that a NaN timing counts as unchanged.
+bool SameTiming(float fBegin, float fEnd, int32_t nLayer, const CEffect& effect)
+{
+    return std::bit_cast<uint32_t>(fBegin) == std::bit_cast<uint32_t>(effect.GetBeginTime()) &&
+           std::bit_cast<uint32_t>(fEnd) == std::bit_cast<uint32_t>(effect.GetEndTime()) &&
+           nLayer == effect.GetLayer();
+}
+
 }  // namespace
+
+void CEffectTimeline::NoticeChanges(const std::vector<CEffect*>& effects)
+{
+    if (m_bStale && m_bMoved) {
+        return;  // everything is read again anyway
+    }
+    if (m_read.size() != effects.size()) {
+        MarkMoved();
+        return;
+    }
+    ReadEachEffect(effects, [this](size_t i, const CEffect& effect) {
+        const Timing& read = m_read[i];
+        if (!SameTiming(read.fBegin, read.fEnd, read.nLayer, effect)) {
+            m_bStale = true;
+            if (m_moved.size() < kMostNotedChanges) {
+                m_moved.push_back(static_cast<uint32_t>(i));
+            } else {
+                m_bRereadAll = true;
+            }
+        }
+        return true;
+    });
+}
 
 void CEffectTimeline::Rebuild(const std::vector<CEffect*>& effects)
 {
     const bool bSameList = !m_bMoved && m_places.size() == effects.size();
-    if (!bSameList || !(m_bRereadAll ? RereadAll(effects) : RereadNoted(effects))) {
+    if (!bSameList || !(m_bRereadAll ? RereadAll(effects) : RereadMoved(effects))) {
         ReadTimings(effects);
         Regroup();
     }
-    m_noted.clear();
+    m_moved.clear();
     m_bStale = false;
     m_bMoved = false;
     m_bRereadAll = false;
 }
 
-bool CEffectTimeline::RereadNoted(const std::vector<CEffect*>& effects)
+bool CEffectTimeline::RereadMoved(const std::vector<CEffect*>& effects)
 {
-    for (const CEffect* pNoted : m_noted) {
-        // Pointers are compared, not followed: an effect that left the list is skipped.
-        const auto found = std::find(effects.begin(), effects.end(), pNoted);
-        if (found != effects.end() &&
-            !Update(m_places[static_cast<size_t>(found - effects.begin())], pNoted->GetBeginTime(),
-                    pNoted->GetEndTime(), pNoted->GetLayer())) {
+    for (const uint32_t uPosition : m_moved) {
+        const CEffect& effect = *effects[uPosition];
+        if (!Update(uPosition, effect.GetBeginTime(), effect.GetEndTime(), effect.GetLayer())) {
             return false;
         }
     }
@@ -82,22 +110,20 @@ bool CEffectTimeline::RereadAll(const std::vector<CEffect*>& effects)
         layer.fMaxEnd = -kInfinity;
     }
     return ReadEachEffect(effects, [this](size_t i, const CEffect& effect) {
-        return Update(m_places[i], effect.GetBeginTime(), effect.GetEndTime(), effect.GetLayer());
+        return Update(static_cast<uint32_t>(i), effect.GetBeginTime(), effect.GetEndTime(), effect.GetLayer());
     });
 }
 
-bool CEffectTimeline::Update(const Place& place, float fBegin, float fEnd, int32_t nLayer)
+bool CEffectTimeline::Update(uint32_t uPosition, float fBegin, float fEnd, int32_t nLayer)
 {
+    const Place& place = m_places[uPosition];
+    m_read[uPosition] = Timing{fBegin, fEnd, nLayer, uPosition};
     Block& block = m_blocks[place.uBlock];
     Layer& layer = m_layers[block.uLayer];
     if (nLayer != layer.nLayer) {
         return false;
     }
     Entry& entry = m_entries[place.uEntry];
-    if (!(fBegin == entry.fBegin)) {
-        // What was learnt about the commands went by the old begin.
-        m_gaps[entry.uPosition].uGeneration = 0;
-    }
     entry.fBegin = fBegin;
     entry.fEnd = fEnd;
     Widen(block.fMinBegin, block.fMaxEnd, fBegin, fEnd);
@@ -112,6 +138,7 @@ void CEffectTimeline::ReadTimings(const std::vector<CEffect*>& effects)
         m_timings[i] = Timing{effect.GetBeginTime(), effect.GetEndTime(), effect.GetLayer(), static_cast<uint32_t>(i)};
         return true;
     });
+    m_read = m_timings;
 }
 
 void CEffectTimeline::Regroup()
@@ -146,7 +173,7 @@ void CEffectTimeline::Regroup()
         m_layers.push_back(layer);
     }
     // Positions may have moved: nothing learnt about commands holds.
-    m_gaps.assign(nCount, CommandGap{0.0f, 0.0f, 0, false});
+    m_gaps.assign(nCount, CommandGap{0.0f, 0.0f, 0, 0, false, false});
 }
 
 void CEffectTimeline::SortByLayer()
@@ -203,9 +230,12 @@ void CEffectTimeline::LearnCommandGap(uint32_t uPosition, const CEffect& effect,
     const auto timeAt = [&commands, fBegin](size_t k) { return fBegin + commands[k].fTime; };
     const size_t nCount = commands.size();
 
-    if (gap.uGeneration != m_uGeneration) {
-        // Once per change of the list: only ascending times without NaN allow halving.
-        gap.uGeneration = m_uGeneration;
+    if (!IsCurrent(gap, effect)) {
+        // Once per change of the list or the begin: only ascending times without NaN allow
+        // halving.
+        gap.bLearnt = true;
+        gap.uBeginBits = std::bit_cast<uint32_t>(fBegin);
+        gap.uCommands = static_cast<uint32_t>(nCount);
         gap.bOrdered = true;
         float fPrevious = -kInfinity;
         for (size_t k = 0; k < nCount && gap.bOrdered; ++k) {

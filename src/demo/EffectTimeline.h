@@ -13,32 +13,25 @@
 // list altogether.
 //
 // The copy is exact only while nothing moved: the demo marks it stale when an effect is
-// added, the list is reordered or emptied, or an effect's timing changes (CEffect::SetTiming
-// tells the demo), and brings it up to date before the next frame. Adding a command to any
-// effect of the demo forgets every remembered stretch.
+// added, the list is reordered or emptied, and every frame first compares each effect's
+// timing with the copy (NoticeChanges), so an effect moved by anyone, plugins included, is
+// seen by the next frame. A remembered stretch holds while the effect's begin and number of
+// commands are those it was learnt with.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class CEffect;
+#include "script/Effect.h"
 
 class CEffectTimeline {
 public:
-    // An effect's timing changed. The next rebuild re-reads just the effects noted so (all
-    // of them after many changes) where they stand, and regroups only if a layer changed.
-    // Inline, like ForgetCommandGaps: the effect model reaches both without linking the
-    // runtime.
-    void NoteTimingChanged(const CEffect* pEffect)
-    {
-        m_bStale = true;
-        if (m_noted.size() < kMostNotedChanges) {
-            m_noted.push_back(pEffect);
-        } else {
-            m_bRereadAll = true;
-        }
-    }
+    // Compares every effect's timing with the copy, marking it stale where one moved. The
+    // next rebuild re-reads just the effects seen moved (all of them after many moves) where
+    // they stand, and regroups only if a layer changed.
+    void NoticeChanges(const std::vector<CEffect*>& effects);
     // The effect list changed (effects added, reordered or dropped): regroup everything.
     void MarkMoved() { m_bStale = m_bMoved = true; }
     // Stale, or built for another number of effects (the list was emptied behind its back).
@@ -54,28 +47,16 @@ public:
     template <class ShowLayer, class Visit>
     void ForEachActive(float fTime, ShowLayer showLayer, Visit visit) const;
 
-    // True when effect uPosition is known to have no command whose demo time lies in
-    // [fLow, fHigh): the frame need not look at its commands.
-    bool HasNoCommandIn(uint32_t uPosition, float fLow, float fHigh) const
+    // True when effect uPosition (effect) is known to have no command whose demo time lies
+    // in [fLow, fHigh): the frame need not look at its commands.
+    bool HasNoCommandIn(uint32_t uPosition, const CEffect& effect, float fLow, float fHigh) const
     {
         const CommandGap& gap = m_gaps[uPosition];
-        return gap.uGeneration == m_uGeneration && gap.fAfter < fLow && fHigh <= gap.fBefore;
+        return IsCurrent(gap, effect) && gap.fAfter < fLow && fHigh <= gap.fBefore;
     }
     // Learns the command-free stretch of pEffect (at uPosition) around fTime, from the
     // effect's current begin time and command list.
     void LearnCommandGap(uint32_t uPosition, const CEffect& effect, float fTime);
-    // A command list changed: no stretch learnt so far can be trusted.
-    void ForgetCommandGaps()
-    {
-        if (++m_uGeneration == 0) {
-            // The counter went round: gaps of an early generation would look current again.
-            for (CommandGap& gap : m_gaps) {
-                gap.uGeneration = 0;
-            }
-            m_uGeneration = 1;
-        }
-    }
-
 private:
     static constexpr size_t kBlockSize = 32;
     // Beyond this many moves between two frames, re-reading every effect is cheaper than
@@ -117,21 +98,29 @@ private:
         uint32_t uPosition;
     };
     // No command of the effect has a demo time in the open stretch (fAfter, fBefore).
-    // Valid while uGeneration is the timeline's; bOrdered says whether the effect's command
-    // times were found ascending (without NaN) in that generation, the condition for a
-    // stretch to be learnt by halving.
+    // Valid once learnt while the effect keeps the begin (uBeginBits)
+    // and the number of commands it was learnt with; commands are only ever added, so a
+    // changed list has another length. bOrdered says whether the effect's command times
+    // were found ascending (without NaN), the condition for a stretch to be learnt by halving.
     struct CommandGap {
         float fAfter;
         float fBefore;
-        uint32_t uGeneration;
+        uint32_t uBeginBits;
+        uint32_t uCommands;
+        bool bLearnt;
         bool bOrdered;
     };
+    bool IsCurrent(const CommandGap& gap, const CEffect& effect) const
+    {
+        return gap.bLearnt && gap.uBeginBits == std::bit_cast<uint32_t>(effect.GetBeginTime()) &&
+               gap.uCommands == effect.GetCommands().size();
+    }
 
     // Each re-reads the effects in place; false when a layer changed (then regroup).
-    bool RereadNoted(const std::vector<CEffect*>& effects);
+    bool RereadMoved(const std::vector<CEffect*>& effects);
     bool RereadAll(const std::vector<CEffect*>& effects);
     // Puts one effect's new timing into its entry; false when its layer changed.
-    bool Update(const Place& place, float fBegin, float fEnd, int32_t nLayer);
+    bool Update(uint32_t uPosition, float fBegin, float fEnd, int32_t nLayer);
     // m_timings in effect-list order.
     void ReadTimings(const std::vector<CEffect*>& effects);
     // Groups and blocks m_timings anew.
@@ -145,15 +134,15 @@ private:
     std::vector<Layer> m_layers;   // ascending
     std::vector<Place> m_places;   // one per effect-list position
     std::vector<CommandGap> m_gaps;  // one per effect-list position
-    uint32_t m_uGeneration = 1;     // 0 is never current: a fresh gap is unknown
-    std::vector<const CEffect*> m_noted;  // moved since the last rebuild; never dereferenced
-                                          // unless still found in the effect list
+    std::vector<uint32_t> m_moved;  // positions seen moved since the last rebuild
+    // Every effect's timing as last read, in effect-list order: what NoticeChanges compares.
+    std::vector<Timing> m_read;
     // Scratch of a regroup, kept so that it allocates nothing the next time.
     std::vector<Timing> m_timings;
     std::vector<Timing> m_sortedTimings;
     std::vector<uint32_t> m_layerCounts;
     bool m_bStale = true;
-    bool m_bMoved = true;
+    bool m_bMoved = true;  // the effect list itself changed
     bool m_bRereadAll = false;
 };
 

@@ -11,11 +11,6 @@ void Resolve(F& pointer, const char* szName) {
 
 } // namespace
 
-CGLExtensions& GetGLExtensionTable() {
-    static CGLExtensions table;
-    return table;
-}
-
 bool CGLExtensions::ContainsWholeWord(const char* szList, const char* szName) {
     if (!szList || !szName || !szName[0] || std::strchr(szName, ' '))
         return false;

@@ -13,11 +13,6 @@
 
 namespace {
 
-const char kClassName[] = "Orbelune";
-
-CWindowGL::ClassData g_classData;
-CWindowGL::ClassData* g_pClassData = &g_classData;
-
 bool ContextExists() { return UtilGL::RenderContext::GetHGLRC() != nullptr; }
 
 int Nearest(float value) { return static_cast<int>(value + 0.5f); }
@@ -33,23 +28,13 @@ void ApplyScissor(bool bScissor, int x, int y, int width, int height) {
 
 } // namespace
 
-CWindowGL::ClassData::ClassData() : windowClass{} {
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = &CWindowGL::StaticWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = kClassName;
-}
-
-CWindowGL::ClassData* CWindowGL::GetClassData() { return g_pClassData; }
-
-void CWindowGL::SetClassData(ClassData* pClassData) { g_pClassData = pClassData ? pClassData : &g_classData; }
-
-bool CWindowGL::IsValid() const { return ContextExists() && m_hwnd && m_hdc; }
-
 bool CWindowGL::RegisterClass() {
     ClassData& data = *GetClassData();
     if (data.registered)
         return true;
+    // Set here rather than with the class data, which a plugin library takes without the
+    // window code.
+    data.windowClass.lpfnWndProc = &CWindowGL::StaticWindowProc;
     if (!RegisterClassA(&data.windowClass)) {
         CLogger::Instance().Write("\nERROR - CWindowGL::RegisterClass(). Error on ::RegisterClass().");
         return false;
@@ -317,24 +302,6 @@ bool CWindowGL::SetAsActiveWindow() {
     return true;
 }
 
-int CWindowGL::GetWidth() {
-    if (!IsValid()) {
-        CLogger::Instance().Write("\nERROR - CWindowGL::GetWidth() called when object not valid.");
-        return 0;
-    }
-    RECT rect;
-    return GetWindowRect(m_hwnd, &rect) ? rect.right - rect.left : 0;
-}
-
-int CWindowGL::GetHeight() {
-    if (!IsValid()) {
-        CLogger::Instance().Write("\nERROR - CWindowGL::GetHeight() called when object not valid.");
-        return 0;
-    }
-    RECT rect;
-    return GetWindowRect(m_hwnd, &rect) ? rect.bottom - rect.top : 0;
-}
-
 int CWindowGL::GetRenderWidth() {
     if (!IsValid()) {
         CLogger::Instance().Write("\nERROR - CWindowGL::GetRenderWidth() called when object not valid.");
@@ -408,18 +375,6 @@ bool CWindowGL::ReapplyViewport() {
     if (m_pixelViewport)
         return SetViewport(m_pixelX, m_pixelY, m_pixelWidth, m_pixelHeight, m_scissor);
     return SetViewport(m_viewX, m_viewY, m_viewWidth, m_viewHeight, m_scissor);
-}
-
-float CWindowGL::GetAspect() {
-    if (m_aspect >= 0.0f)
-        return m_aspect;
-    const int height = GetHeight();
-    return height != 0 ? static_cast<float>(GetWidth()) / static_cast<float>(height) : 1.0f;
-}
-
-bool CWindowGL::SetAspect(float fAspect) {
-    m_aspect = fAspect < 0.01f ? 0.01f : fAspect;
-    return true;
 }
 
 void CWindowGL::SetRenderSize(int nWidth, int nHeight) {

@@ -5,6 +5,11 @@
 
 #include "io/InputMemory.h"
 
+// The largest member an archive stream reads into memory: 512 MiB, far above any texture or
+// soundtrack a production ships. A hostile archive can declare gigabytes in a few bytes of
+// headers; a larger declared size is refused as out of memory before anything is allocated.
+constexpr unsigned long kMaxArchiveMemberBytes = 512ul * 1024 * 1024;
+
 class CInputArchiveMember : public CInput {
 public:
     ~CInputArchiveMember() override;

@@ -4,9 +4,8 @@
 #include <cstdarg>
 #include <string>
 
+#include "log/LogDesktopSink.h"
 #include "platform/win32/LocalTime.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Window.h"
 
 namespace {
 
@@ -18,6 +17,7 @@ constexpr const char* kRule =
     " ============================================================================ ";
 
 CLogger* g_pOverride = nullptr;
+CLogDesktopSink* g_pDesktopSink = nullptr;
 
 } // namespace
 
@@ -33,6 +33,11 @@ CLogger& CLogger::Instance()
 void CLogger::SetInstanceOverride(CLogger* pLogger)
 {
     g_pOverride = pLogger;
+}
+
+void SetLogDesktopSink(CLogDesktopSink* pSink)
+{
+    g_pDesktopSink = pSink;
 }
 
 CLogger::~CLogger()
@@ -109,7 +114,9 @@ bool CLogger::Close()
         m_memory.Close();
         break;
     case TargetWindow:
-        DestroyWindow(m_hWindow);
+        if (g_pDesktopSink != nullptr) {
+            g_pDesktopSink->DestroyLogWindow(m_hWindow);
+        }
         break;
     default: // a stream belongs to whoever handed it over
         break;
@@ -184,15 +191,11 @@ void CLogger::Emit(char c)
     }
 }
 
-// The window's whole text is read and set again for every character: slow, but the window
-// target is for short traces in a tool's own window.
 void CLogger::AppendToWindowText(char c)
 {
-    const int length = GetWindowTextLengthA(m_hWindow);
-    std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowTextA(m_hWindow, text.data(), static_cast<int>(text.size()))));
-    text.push_back(c);
-    SetWindowTextA(m_hWindow, text.c_str());
+    if (g_pDesktopSink != nullptr) {
+        g_pDesktopSink->AppendWindowText(m_hWindow, c);
+    }
 }
 
 // The rule, the title lines with the local date and time, the rule again, then "\n\n".
@@ -240,8 +243,11 @@ bool ShowError(const char* szFormat, ...)
     std::vsnprintf(s_text, sizeof(s_text), szFormat, arguments);
     va_end(arguments);
 
-    if (!g_bSinkInsteadOfBox) {
-        MessageBoxA(nullptr, s_text, "Error!", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+    if (g_pDesktopSink != nullptr && !g_bSinkInsteadOfBox) {
+        g_pDesktopSink->ShowErrorBox(s_text);
+    } else {
+        std::fprintf(stderr, "Error!: %s\n", s_text);
+        std::fflush(stderr);
     }
     PassToErrorSink(s_text);
     CLogger& log = CLogger::Instance();

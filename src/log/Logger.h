@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "io/Output.h"
+#include "log/Output.h"
 #include "platform/win32/Win32Types.h"
 
 class CEffect;

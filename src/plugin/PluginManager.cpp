@@ -12,14 +12,13 @@
 #include "io/rar/InputRar.h"
 #include "log/Logger.h"
 #include "platform/win32/FileSearch.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/Library.h"
 #include "plugin/SharedOptions.h"
 #include "script/PluginObject.h"
 #include "sound/SoundSystem.h"
 
 namespace {
-
-CPluginManager* g_pManagerOverride = nullptr;
 
 // Log lines show a module handle as a 32-bit number.
 int HandleNumber(HMODULE hModule)
@@ -55,13 +54,11 @@ bool LookUp(HMODULE hModule, const char* szName, Proc* pProc)
     return *pProc != nullptr;
 }
 
-// The loader's own words for the last library that did not load.
-std::string LoadFailureReason()
+// A library is a file of the folder searched: a name that holds a path separator (a file
+// literally named "..\\x.dll" can exist outside Windows) would be loaded from elsewhere.
+bool HoldsPathSeparator(const char* szName)
 {
-    char szReason[512];
-    const DWORD nLength = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                         ERROR_MOD_NOT_FOUND, 0, szReason, sizeof(szReason), nullptr);
-    return nLength > 0 ? std::string(szReason, nLength) : std::string("the library could not be loaded");
+    return std::strpbrk(szName, "\\/") != nullptr;
 }
 
 // The first of the ten exports the library lacks, or null.
@@ -86,20 +83,27 @@ bool LookUpEntryPoints(PluginDllInfo* pInfo)
            LookUp(h, names[8], &pInfo->pDeletePlugin) && LookUp(h, names[9], &pInfo->pNotifyCreateRC);
 }
 
+// The loader's own reason for the last failure to load a library or find its entry point.
+std::string LastLibraryError()
+{
+    char szReason[512] = {};
+    const DWORD nLength = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                         GetLastError(), 0, szReason, sizeof(szReason), nullptr);
+    std::string strReason(szReason, nLength);
+    while (!strReason.empty() && (strReason.back() == '\n' || strReason.back() == '\r' || strReason.back() == ' '))
+        strReason.pop_back();
+    return strReason;
+}
+
 } // namespace
 
 CPluginManager& CPluginManager::Instance()
 {
-    if (g_pManagerOverride) {
-        return *g_pManagerOverride;
+    if (s_pOverride) {
+        return *s_pOverride;
     }
     static CPluginManager manager;
     return manager;
-}
-
-void CPluginManager::SetInstanceOverride(CPluginManager* pManager)
-{
-    g_pManagerOverride = pManager;
 }
 
 CPluginManager::CPluginManager()
@@ -114,7 +118,7 @@ CPluginManager::CPluginManager()
 CPluginManager::~CPluginManager()
 {
     // A plugin's own copy of the manager never owns libraries: the host's does.
-    if (!g_pManagerOverride) {
+    if (!s_pOverride) {
         Shutdown();
     }
 }
@@ -139,9 +143,15 @@ bool CPluginManager::LoadPlugins(const std::string& strFolder)
         return true;
     }
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            LoadDll(strPrefix + found.cFileName);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            continue;
         }
+        if (HoldsPathSeparator(found.cFileName)) {
+            log.Write("\nWARNING - CPluginManager::LoadPlugins(): %s skipped: a plugin library's name holds a path separator",
+                      found.cFileName);
+            continue;
+        }
+        LoadDll(strPrefix + found.cFileName);
     } while (FindNextFileA(hSearch, &found));
     FindClose(hSearch);
 
@@ -155,11 +165,11 @@ bool CPluginManager::LoadDll(const std::string& strFileName)
     PluginDllInfo loaded;
     loaded.hModule = LoadLibraryA(strFileName.c_str());
     if (!loaded.hModule) {
-        m_skipped[strFileName] = LoadFailureReason();
+        NoteSkippedLibrary(strFileName, LastLibraryError());
         return false;
     }
     if (!LookUpEntryPoints(&loaded)) {
-        m_skipped[strFileName] = std::string("it lacks the entry point ") + MissingEntryPoint(loaded.hModule);
+        NoteSkippedLibrary(strFileName, LastLibraryError());
         FreeLibrary(loaded.hModule);
         return false;
     }
@@ -218,6 +228,14 @@ void CPluginManager::RegisterClasses(const PluginDllInfo& info)
     }
 }
 
+void CPluginManager::NoteSkippedLibrary(const std::string& strFileName, const std::string& strReason)
+{
+    // An author must see why a plugin did not load: the loader's own reason.
+    CLogger::Instance().Write("\nWARNING - CPluginManager::LoadDll(): %s skipped: %s", strFileName.c_str(),
+                              strReason.c_str());
+    m_skipped[strFileName] = strReason;
+}
+
 bool CPluginManager::CanLoadDll(const std::string& strFileName, std::string* pReason)
 {
     // A library is known by its path while loaded: the same name would give the old one.
@@ -233,7 +251,7 @@ bool CPluginManager::CanLoadDll(const std::string& strFileName, std::string* pRe
     const HMODULE hModule = LoadLibraryA(trial.string().c_str());
     bool bUsable = hModule != nullptr;
     if (!hModule) {
-        *pReason = LoadFailureReason();
+        *pReason = LastLibraryError();
     } else if (const char* szMissing = MissingEntryPoint(hModule)) {
         *pReason = std::string("it lacks the entry point ") + szMissing;
         bUsable = false;

@@ -76,8 +76,12 @@ public:
     const std::map<std::string, std::string>& GetSkipped() const { return m_skipped; }
 
 private:
+    static CPluginManager* s_pOverride;  // PluginManagerOverride.cpp
+
     void RegisterClasses(const PluginDllInfo& info);
     void UnregisterClasses(const PluginDllInfo& info);
+    // Logs why a library was skipped and keeps the reason for later messages.
+    void NoteSkippedLibrary(const std::string& strFileName, const std::string& strReason);
 
     std::map<std::string, PluginDllInfo> m_libraries;
     // The first library to offer a class keeps it.

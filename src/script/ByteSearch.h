@@ -1,4 +1,4 @@
-// ByteSearch.h: the sixteen-byte searches the script readers run over a text in memory.
+// ByteSearch.h: the sixteen-byte searches the script parser runs over a text in memory.
 //
 // The text searched must be followed by kByteSearchPadding readable bytes (the parser's copy
 // and the script loader's text are): a search ends with one sixteen-byte step whose lanes

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "demo/Demo.h"
 #include "log/Logger.h"
 #include "script/ScriptParser.h"
 #include "script/Var.h"
@@ -21,17 +20,11 @@ void MovePastEntry(CScriptParser* pParser, int nEntryAt, std::string_view key)
 
 } // namespace
 
-// SetTiming and AddCommand tell the effect's demo through inline members, so the effect model
-// links without the runtime; the sanitizer's dynamic type check of that call would not (it
-// needs the runtime's type information), and the demo pointer is the host's own anyway.
-[[gnu::no_sanitize("vptr")]] void CEffect::SetTiming(float fBeginTime, float fEndTime, int nLayer)
+void CEffect::SetTiming(float fBeginTime, float fEndTime, int nLayer)
 {
     m_fBeginTime = fBeginTime;
     m_fEndTime = fEndTime;
     m_nLayer = nLayer;
-    if (m_pDemo != nullptr) {
-        m_pDemo->OnEffectTimingChanged(this);
-    }
 }
 
 bool CEffect::Parse(CScriptParser* pParser)
@@ -184,7 +177,7 @@ bool CEffect::SetResourceSlotValue(int nPosition, const std::string& strValue)
     return true;
 }
 
-[[gnu::no_sanitize("vptr")]] void CEffect::AddCommand(float fTime, const std::string& strText)
+void CEffect::AddCommand(float fTime, const std::string& strText)
 {
     // Effects mostly have a few commands: room for them at once saves the first regrowths.
     if (m_commands.capacity() == 0) {
@@ -195,9 +188,6 @@ bool CEffect::SetResourceSlotValue(int nPosition, const std::string& strValue)
     const auto at = std::upper_bound(m_commands.begin(), m_commands.end(), fTime,
                                      [](float fNew, const EffectCommand& command) { return fNew < command.fTime; });
     m_commands.insert(at, EffectCommand{fTime, strText});
-    if (m_pDemo != nullptr) {
-        m_pDemo->OnEffectCommandsChanged(this);
-    }
 }
 
 bool CEffect::GetCommand(int nIndex, float* pTime, std::string* pText) const

@@ -79,8 +79,7 @@ public:
     float GetBeginTime() const { return m_fBeginTime; }
     float GetEndTime() const { return m_fEndTime; }
     int GetLayer() const { return m_nLayer; }
-    // Also moves an effect while its demo runs: the demo is told, and the next frame sees
-    // the new timing.
+    // Also moves an effect while its demo runs: the next frame sees the new timing.
     void SetTiming(float fBeginTime, float fEndTime, int nLayer);
 
     // The variable of that name (case-sensitive), or null after logging a runtime error.
@@ -93,8 +92,7 @@ public:
     bool SetResourceSlotValue(int nPosition, const std::string& strValue);
 
     // Keeps the list in ascending order of time; equal times stay in the order added. May
-    // run during a frame (from ExecuteCommand); the demo is told, as it remembers where an
-    // effect's commands lie.
+    // run during a frame (from ExecuteCommand); the next frame sees the new command.
     void AddCommand(float fTime, const std::string& strText);
     int GetCommandCount() const { return static_cast<int>(m_commands.size()); }
     bool GetCommand(int nIndex, float* pTime, std::string* pText) const;
@@ -112,9 +110,8 @@ protected:
                             int nPluginData = 0);
 
     CDemo* m_pDemo = nullptr;
-    // Read by plugin classes; written only through SetTiming once the effect belongs to a
-    // demo, since the demo keeps a copy of every effect's timing for its frames and
-    // SetTiming is what tells it that the copy must be rebuilt.
+    // Read by plugin classes, and written by them too: the demo compares its copy of every
+    // effect's timing with these each frame.
     float m_fBeginTime = 0.0f;
     float m_fEndTime = 0.0f;
     int m_nLayer = 0;
@@ -122,7 +119,7 @@ protected:
     std::map<std::string, CVar*> m_vars;
     std::vector<ResourceSlot> m_resourceSlots;
     // Read by plugin classes; added to only through AddCommand once the effect belongs to a
-    // demo, which remembers where each effect's commands lie.
+    // demo, which goes by the number of commands to know when what it learnt of them holds.
     std::vector<EffectCommand> m_commands;
 
 private:

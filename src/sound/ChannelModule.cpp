@@ -76,3 +76,20 @@ bool CChannelModule::SetPlayPos(float fSeconds)
     const QWORD qwBytes = BASS_ChannelSeconds2Bytes(m_hChannel, fSeconds);
     return BASS_ChannelSetPosition(m_hChannel, qwBytes) == TRUE;
 }
+
+bool CChannelModule::GetChannelSeconds(double* pSeconds)
+{
+    if (!IsValid())
+        return false;
+    const QWORD position = BASS_ChannelGetPosition(m_hChannel);
+    if (position == ~QWORD(0))
+        return false;
+    *pSeconds = BASS_ChannelBytes2Seconds(m_hChannel, position);
+    return *pSeconds >= 0.0;
+}
+
+bool CChannelModule::GetHeardSeconds(int64_t nNanoseconds, double* pSeconds)
+{
+    return IsValid() && nNanoseconds >= 0 &&
+           BASS_ChannelGetHeardSeconds(m_hChannel, static_cast<QWORD>(nNanoseconds), pSeconds) == TRUE;
+}

@@ -7,6 +7,8 @@
 // but keeps the handle value, so a released module is no longer valid.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/audio/AudioLibrary.h"
 #include "sound/SoundModule.h"
 
@@ -21,6 +23,13 @@ public:
     bool GetFFT(float* pfOutBuffer) override;
     bool GetPlayPos(float* pfOutSeconds) override;
     bool SetPlayPos(float fSeconds) override;
+
+    // For a clock that follows the sound (not part of the module interface): the channel's
+    // position now, and its time as heard at a moment of the steady clock (nanoseconds), in
+    // seconds of the sound. Both work for music that cannot seek too; false when the library
+    // cannot tell, and nothing is logged.
+    bool GetChannelSeconds(double* pSeconds);
+    bool GetHeardSeconds(int64_t nNanoseconds, double* pSeconds);
 
 protected:
     // Takes ownership of pData (allocated with new[]).

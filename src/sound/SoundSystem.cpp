@@ -12,7 +12,6 @@
 
 namespace {
 
-CSoundSystem* g_pOverride = nullptr;
 
 enum class ESoundKind { Music, Stream, Unknown };
 
@@ -48,16 +47,12 @@ ESoundKind KindOf(const std::string& strExtension)
 
 CSoundSystem& CSoundSystem::Instance()
 {
-    if (g_pOverride != nullptr)
-        return *g_pOverride;
+    if (s_pOverride != nullptr)
+        return *s_pOverride;
     static CSoundSystem instance;
     return instance;
 }
 
-void CSoundSystem::SetInstanceOverride(CSoundSystem* pSoundSystem)
-{
-    g_pOverride = pSoundSystem;
-}
 
 CSoundSystem::~CSoundSystem()
 {
@@ -71,9 +66,15 @@ bool CSoundSystem::Init(HWND hWnd)
         BASS_Free();
         m_bInitialised = false;
     }
+    // Without a device that opens, the demo plays on silently (the "no sound" device keeps
+    // the sounds going at the device's pace); only a failure of that one stops it.
     if (BASS_Init(-1, 44100, 0, hWnd) != TRUE) {
-        ShowError("CSoundSystem::Init(): BASS_Init() failed.");
-        return false;
+        const int nError = BASS_ErrorGetCode();
+        if ((nError != BASS_ERROR_DRIVER && nError != BASS_ERROR_DEVICE) || BASS_Init(0, 44100, 0, hWnd) != TRUE) {
+            ShowError("CSoundSystem::Init(): BASS_Init() failed.");
+            return false;
+        }
+        CLogger::Instance().Write("\nWARNING - CSoundSystem::Init(): no audio device could be opened, playing without sound.");
     }
     // A device that will not start stays open but unused, as it was opened.
     if (BASS_Start() != TRUE) {
@@ -114,7 +115,7 @@ CSoundModule* CSoundSystem::LoadSound(CInput* pInput, const std::string& strExte
     if (pData == nullptr)
         return nullptr;
     if (nLength <= 0 || pInput->ReadRawData(nLength, 1, pData) == 0) {
-        ShowError("ERROR - CSoundSystem::LoadSound():\npInput->ReadRawData() failed");
+        ShowError("CSoundSystem::LoadSound(): pInput->ReadRawData() failed");
         delete[] pData;
         return nullptr;
     }
@@ -124,7 +125,7 @@ CSoundModule* CSoundSystem::LoadSound(CInput* pInput, const std::string& strExte
     case ESoundKind::Music: {
         const HMUSIC hMusic = BASS_MusicLoad(TRUE, pData, 0, static_cast<DWORD>(nLength), 0);
         if (hMusic == 0) {
-            ShowError("ERROR - CSoundSystem::LoadSound():\nBASS_MusicLoad() failed");
+            ShowError("CSoundSystem::LoadSound(): BASS_MusicLoad() failed");
             delete[] pData;
             return nullptr;
         }
@@ -139,7 +140,7 @@ CSoundModule* CSoundSystem::LoadSound(CInput* pInput, const std::string& strExte
     case ESoundKind::Stream: {
         const HSTREAM hStream = BASS_StreamCreateFile(TRUE, pData, 0, static_cast<DWORD>(nLength), BASS_MP3_SETPOS);
         if (hStream == 0) {
-            ShowError("ERROR - CSoundSystem::LoadSound():\nBASS_StreamCreateFile() failed");
+            ShowError("CSoundSystem::LoadSound(): BASS_StreamCreateFile() failed");
             delete[] pData;
             return nullptr;
         }
@@ -153,7 +154,7 @@ CSoundModule* CSoundSystem::LoadSound(CInput* pInput, const std::string& strExte
     }
     case ESoundKind::Unknown:
         delete[] pData;
-        ShowError("ERROR - CSoundSystem::LoadSound():\nUnknown format (%s)", strExtension.c_str());
+        ShowError("CSoundSystem::LoadSound(): Unknown format (%s)", strExtension.c_str());
         return nullptr;
     }
 

@@ -44,6 +44,8 @@ public:
     const std::vector<CSoundModule*>& GetModules() const { return m_modules; }
 
 private:
+    static CSoundSystem* s_pOverride;  // SoundSystemOverride.cpp
+
     bool m_bInitialised = false;
     std::vector<CSoundModule*> m_modules; // in creation order, not owned
 };

@@ -50,19 +50,25 @@ unsigned DLL_CALLCONV WriteProc(void*, unsigned, unsigned, fi_handle)
     return 0;  // decoding never writes
 }
 
+// A position outside the file is data the file does not have. The stream would take it, but a
+// decoder that measures the rest of the file from there counts a negative size (a crafted
+// TARGA then crashes the decoder); the seek fails instead and the image counts as cut short.
 int DLL_CALLCONV SeekProc(fi_handle handle, long nOffset, int nOrigin)
 {
     auto* pWatch = static_cast<DecodeWatch*>(handle);
-    int nStreamOrigin;
+    CInput* pInput = pWatch->pInput;
+    long nBase;
     switch (nOrigin) {
-    case SEEK_SET: nStreamOrigin = CInput::FromStart; break;
-    case SEEK_CUR: nStreamOrigin = CInput::FromCurrent; break;
-    case SEEK_END: nStreamOrigin = CInput::FromEnd; break;
+    case SEEK_SET: nBase = 0; break;
+    case SEEK_CUR: nBase = pInput->Tell(); break;
+    case SEEK_END: nBase = pInput->GetLength(); break;
     default: return 1;
     }
-    if (nOffset < INT_MIN || nOffset > INT_MAX)
+    if (nOffset < INT_MIN || nOffset > INT_MAX || nBase + nOffset < 0 || nBase + nOffset > pInput->GetLength()) {
+        pWatch->bRanOut = true;
         return 1;
-    return pWatch->pInput->Seek(static_cast<int>(nOffset), nStreamOrigin) ? 0 : 1;
+    }
+    return pInput->Seek(static_cast<int>(nBase + nOffset), CInput::FromStart) ? 0 : 1;
 }
 
 long DLL_CALLCONV TellProc(fi_handle handle)

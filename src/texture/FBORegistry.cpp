@@ -29,12 +29,6 @@ void BindWindowFramebuffer()
 
 }  // namespace
 
-FBORegistry::~FBORegistry()
-{
-    for (auto& entry : objects)
-        delete entry.second;
-}
-
 int Create(int nWidth, int nHeight, int nColorRBOBits, int nDepthRBOBits, int nStencilRBOBits)
 {
     // Without the extension its entry points are not resolved: a caller that did not check

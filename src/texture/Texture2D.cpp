@@ -86,6 +86,64 @@ public:
     DefaultPixelStore& operator=(const DefaultPixelStore&) = delete;
 };
 
+bool IsPowerOfTwo(int n)
+{
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// Who builds the mipmap levels of a texture. GLU does it on the processor and first rescales
+// a size that is not a power of two; a driver that can generate them does the same box
+// filtering where the data already is. The driver's way is taken only at sizes that are
+// powers of two, where GLU would not rescale, so the levels come out the same size.
+enum class MipmapBuilder { Generate, GenerateOnUpload, Glu };
+
+MipmapBuilder ChooseMipmapBuilder(int nWidth, int nHeight)
+{
+    const CGLExtensions& ext = GLExtensionTable();
+    if (!IsPowerOfTwo(nWidth) || !IsPowerOfTwo(nHeight))
+        return MipmapBuilder::Glu;
+    if (ext.GL_EXT_framebuffer_object && ext.glGenerateMipmapEXT != nullptr)
+        return MipmapBuilder::Generate;
+    if (ext.GL_SGIS_generate_mipmap || ext.OpenGL14)
+        return MipmapBuilder::GenerateOnUpload;
+    return MipmapBuilder::Glu;
+}
+
+// Uploads level 0 and has every level below it built, the way the driver offers.
+void UploadMipmapped(const InternalFormat& internal, const PixelLayout& layout, int nWidth, int nHeight,
+                     const void* pPixels)
+{
+    switch (ChooseMipmapBuilder(nWidth, nHeight)) {
+    case MipmapBuilder::Generate:
+        glTexImage2D(GL_TEXTURE_2D, 0, internal.format, nWidth, nHeight, 0, layout.format, layout.type, pPixels);
+        GLExtensionTable().glGenerateMipmapEXT(GL_TEXTURE_2D);
+        break;
+    case MipmapBuilder::GenerateOnUpload:
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        glTexImage2D(GL_TEXTURE_2D, 0, internal.format, nWidth, nHeight, 0, layout.format, layout.type, pPixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+        break;
+    case MipmapBuilder::Glu:
+        gluBuild2DMipmaps(GL_TEXTURE_2D, internal.format, nWidth, nHeight, layout.format, layout.type, pPixels);
+        break;
+    }
+}
+
+// GLU rescales a size that is not a power of two before it builds the levels, and that
+// rescaling reads a few bytes past the last row. The decoder's buffer ends exactly there, so
+// such an image goes to GLU from a copy with one spare row.
+std::unique_ptr<unsigned char[]> CopyWithSpareRow(const CBitmap& bitmap)
+{
+    const size_t nBytes = static_cast<size_t>(bitmap.GetPitch()) * (bitmap.GetHeight() + 1);
+    std::unique_ptr<unsigned char[]> copy(new (std::nothrow) unsigned char[nBytes]);
+    if (copy) {
+        const size_t nImageBytes = static_cast<size_t>(bitmap.GetPitch()) * bitmap.GetHeight();
+        std::copy_n(bitmap.GetBits(), nImageBytes, copy.get());
+        std::fill(copy.get() + nImageBytes, copy.get() + nBytes, 0);
+    }
+    return copy;
+}
+
 unsigned char ColorByte(float fComponent)
 {
     return static_cast<unsigned char>(std::clamp(fComponent, 0.0f, 1.0f) * 255.0f);
@@ -138,31 +196,40 @@ bool CTexture2D::Load(CInput* pInput, const char* szName, const char* szExtensio
 
     const InternalFormat internal = ChooseInternalFormat(nBPP, layout.hasAlpha, settings.compress, GetCompressionSupport());
 
-    // Straight from the decoder's memory when the image fits; a copy only to shrink it.
+    // Straight from the decoder's memory when the image fits; a copy only to shrink it or to
+    // give GLU's rescaling a spare row.
     const DefaultPixelStore pixelStore;
     const int nLimit = GetMaxTextureSize();
     int nUploadWidth = nImageWidth;
     int nUploadHeight = nImageHeight;
     const void* pPixels = bitmap.GetBits();
-    std::unique_ptr<unsigned char[]> resized;
+    std::unique_ptr<unsigned char[]> ownPixels;
+    auto OutOfMemory = [&] {
+        log.Write("ERROR - CTexture2D::Load():\nOut of system memory while loading texture %s", szTextureName);
+        bitmap.Unload();
+        ReleaseTexture(handle);
+        return false;
+    };
     if (nImageWidth > nLimit || nImageHeight > nLimit) {
         nUploadWidth = std::min(nImageWidth, nLimit);
         nUploadHeight = std::min(nImageHeight, nLimit);
         log.Write("\n  Resizing to %ux%u due to device limits.", nUploadWidth, nUploadHeight);
-        resized.reset(new (std::nothrow) unsigned char[static_cast<size_t>(nUploadWidth) * nUploadHeight * 4]);
-        if (!resized) {
-            log.Write("ERROR - CTexture2D::Load():\nOut of system memory while loading texture %s", szTextureName);
-            bitmap.Unload();
-            ReleaseTexture(handle);
-            return false;
-        }
+        ownPixels.reset(new (std::nothrow) unsigned char[static_cast<size_t>(nUploadWidth) * nUploadHeight * 4]);
+        if (!ownPixels)
+            return OutOfMemory();
         gluScaleImage(layout.format, nImageWidth, nImageHeight, layout.type, bitmap.GetBits(), nUploadWidth,
-                      nUploadHeight, layout.type, resized.get());
-        pPixels = resized.get();
+                      nUploadHeight, layout.type, ownPixels.get());
+        pPixels = ownPixels.get();
     }
 
     const bool bMipmaps = settings.filter != 0 && settings.filter != 1;
     const unsigned nLevels = bMipmaps ? CountMipmapLevels(nUploadWidth, nUploadHeight) : 1;
+    if (bMipmaps && !ownPixels && (!IsPowerOfTwo(nUploadWidth) || !IsPowerOfTwo(nUploadHeight))) {
+        ownPixels = CopyWithSpareRow(bitmap);
+        if (!ownPixels)
+            return OutOfMemory();
+        pPixels = ownPixels.get();
+    }
 
     log.Write("\n  Setting up parameters.");
     ApplyWrap(bRepeat);
@@ -171,8 +238,7 @@ bool CTexture2D::Load(CInput* pInput, const char* szName, const char* szExtensio
     log.Write("\n  Uploading and setting up.");
     if (bMipmaps) {
         log.Write(" Computing %u mipmap levels.", nLevels);
-        gluBuild2DMipmaps(GL_TEXTURE_2D, internal.format, nUploadWidth, nUploadHeight, layout.format, layout.type,
-                          pPixels);
+        UploadMipmapped(internal, layout, nUploadWidth, nUploadHeight, pPixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         if (settings.filter == 2)
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -189,7 +255,7 @@ bool CTexture2D::Load(CInput* pInput, const char* szName, const char* szExtensio
     ApplyAnisotropy(settings);
 
     bitmap.Unload();
-    resized.reset();
+    ownPixels.reset();
 
     m_handle = handle;
     m_width = LevelParameter(0, GL_TEXTURE_WIDTH);

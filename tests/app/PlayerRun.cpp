@@ -88,11 +88,12 @@ PlayerResult RunPlayer(const CProductionFolder& folder, const std::vector<std::s
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"};
+    // The first entry of a name is the one the child sees: the caller's words go first.
+    std::vector<std::string> env = environment;
+    env.insert(env.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"});
     for (char** e = environ; *e != nullptr; ++e) {
         env.emplace_back(*e);
     }
-    env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (std::string& e : env) {
         envp.push_back(e.data());

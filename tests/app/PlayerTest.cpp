@@ -10,6 +10,8 @@
 #include <fstream>
 #include <random>
 
+#include <sys/stat.h>
+
 #include "app/PlayerRun.h"
 
 namespace {
@@ -235,4 +237,51 @@ TEST(Player, WithoutTheShadowExtensionTheDemoStillRuns)
         RunPlayer(folder, {}, {"MESA_GL_VERSION_OVERRIDE=2.1", "MESA_EXTENSION_OVERRIDE=-GL_ARB_shadow"}, 60);
     EXPECT_EQ(run.exitCode, 1) << run.errors;
     EXPECT_EQ(CountOf(run.errors, "Error!: "), 0) << run.errors;
+}
+
+TEST(Player, WithoutAnAudioDeviceTheDemoPlaysSilentlyOnTheTimer)
+{
+    CProductionFolder folder(TestName());
+    std::ifstream module(std::string(ORB_SAMPLE_DIR) + "/sample.mod", std::ios::binary);
+    folder.Write("sample.mod", std::string((std::istreambuf_iterator<char>(module)), std::istreambuf_iterator<char>()));
+    std::string script = ShortScript(1.0f, 640, 480);
+    script.replace(script.find("#DemoLength"), 0, "#MusicFile = \"sample.mod\" ");
+    folder.WriteScript(script);
+    const PlayerResult run = RunPlayer(folder, {"-log"}, {"SDL_AUDIODRIVER=nonexistent"}, 120);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_EQ(CountOf(run.errors, "Error!: "), 0) << run.errors;
+    EXPECT_EQ(CountOf(run.log, "\nWARNING - CSoundSystem::Init(): no audio device could be opened, playing without sound."), 1)
+        << run.log;
+    EXPECT_NE(run.log.find("\nFrame 10, time "), std::string::npos);
+}
+
+// Each ends the run after one message that names the resource (and the key at fault); none
+// may hang. A FIFO is no data file: opening it would wait for a writer for ever.
+TEST(Player, ResourceFailuresEndTheRunWithOneMessageNamingTheResource)
+{
+    struct Case {
+        const char* what;
+        const char* resource;
+        bool fifo;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"alpha texture without its mask", "#Resource #Name = \"ring\" #Class = \"Texture2DAlpha\" #File = \"data\\textures\\logo.png\"",
+         false, "Error!: Parse error on resource ring. Field #AdditionalPath missing\n"},
+        {"texture that is a FIFO", "#Resource #Name = \"pipe\" #Class = \"Texture2D\" #File = \"data\\textures\\pipe.png\"", true,
+         "Error!: Error loading resource data\\textures\\pipe.png\n"},
+    };
+    for (const Case& c : cases) {
+        CProductionFolder folder(TestName());
+        std::string script = ShortScript(0.3f, 640, 480);
+        script.replace(script.find("#Resources {") + 12, 0, std::string(" ") + c.resource + "\n");
+        folder.WriteScript(script);
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo((folder.Path() + "/data/textures/pipe.png").c_str(), 0600), 0);
+        }
+        const PlayerResult run = RunPlayer(folder, {"-log"}, {}, 60);
+        EXPECT_EQ(run.exitCode, 0) << c.what;
+        EXPECT_EQ(CountOf(run.errors, "Error!: "), 1) << c.what << ": " << run.errors;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
+    }
 }

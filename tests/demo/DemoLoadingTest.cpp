@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Loading, DemoLoadingFailure, testing::Values(
     LoadFailureCase{"missing soundtrack", "absent.wav", {"TraceResource"}, {"TraceEffect"},
                     "\nERROR - Error opening music file SCRIPT"},
     LoadFailureCase{"soundtrack of an unknown kind", "present.xyz", {}, {"TraceEffect"},
-                    "\nERROR - ERROR - CSoundSystem::LoadSound():"
+                    "\nERROR - CSoundSystem::LoadSound(): Unknown format (xyz)"
                     "\nERROR - Error loading sound SCRIPT into sound system"},
     LoadFailureCase{"resource that does not load", "ok", {"TraceResource", "FailingResource", "TraceResource"},
                     {"TraceEffect"}, "\nERROR - Error loading resource file1.png"},

@@ -179,6 +179,32 @@ INSTANTIATE_TEST_SUITE_P(Settings, DemoScriptSettings, testing::Values(
                  -2147483647 - 1, 1.3333f, true, 0.0f}),
     CaseName<testing::TestParamInfo<SettingsCase>>);
 
+TEST_F(DemoScriptLoader, ALengthThatPlaysNothingIsWarnedAboutOnce)
+{
+    struct Case {
+        const char* length;
+        const char* warning; // empty: none
+    };
+    const Case cases[] = {
+        {"nan", "\nWARNING - CDemo::LoadScript(): #DemoLength nan is no length of time: nothing will play."},
+        {"-2.5", "\nWARNING - CDemo::LoadScript(): #DemoLength -2.500000 is no length of time: nothing will play."},
+        {"-inf", "\nWARNING - CDemo::LoadScript(): #DemoLength -inf is no length of time: nothing will play."},
+        {"0", ""},
+        {"61.4", ""},
+    };
+    for (const Case& c : cases) {
+        m_log.Clear();
+        ASSERT_TRUE(Load(std::string("#DemoSettings { #DemoLength = ") + c.length + " }\n#Resources { }\n")) << c.length;
+        const std::string strLog = m_log.Text();
+        const std::string strWarning = c.warning;
+        EXPECT_EQ(CountOccurrences(strLog, "\nWARNING - "), strWarning.empty() ? 0u : 1u) << c.length << strLog;
+        if (!strWarning.empty()) {
+            EXPECT_NE(strLog.find(strWarning), std::string::npos) << c.length << strLog;
+        }
+        EXPECT_TRUE(Errors().empty()) << c.length;
+    }
+}
+
 struct FailureCase {
     const char* what;
     std::string script;
@@ -229,9 +255,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, DemoScriptFailure, testing::Values(
                 "#Resources {\n" + kResource + "#Resource #Name = \"x\" #Class = \"Nope\" #File = \"x\"\n}",
                 {"Error instancing plugin.\nType=\"Resource\" Class=\"Nope\"", "Parse error on resource 2. Unknown class (Nope)\nSCRIPT line 4: Nope: no such class\n"
                  "the plugins offer TraceResource, PathResource, FailingResource"}},
-    FailureCase{"missing additional path fails silently", kSettings +
+    FailureCase{"missing additional path names the resource and the key", kSettings +
                 "#Resources {\n" + kResource + "#Resource #Name = \"f\" #Class = \"PathResource\" #File = \"f\"\n}",
-                {}},
+                {"Parse error on resource f. Field #AdditionalPath missing"}},
     FailureCase{"two resources on one line", kSettings +
                 "#Resources {\n#Resource #Name = \"a\" #Class = \"TraceResource\" #File = \"a\" "
                 "#Resource #Name = \"b\" #Class = \"TraceResource\" #File = \"b\"\n}",

@@ -138,14 +138,14 @@ TEST_P(EffectTimelineActive, MatchesAScanOfEveryEffect)
         for (size_t i = 0; i < effects.size(); i += nStep) {
             effects[i]->SetTiming(effects[i]->GetBeginTime() + 3.0f, effects[i]->GetEndTime() + 1.0f,
                                   effects[i]->GetLayer());
-            timeline.NoteTimingChanged(effects[i]);
         }
+        timeline.NoticeChanges(effects);
         timeline.Rebuild(effects);
         ExpectSameAsAScan(timeline, effects, strWhat + ", every " + std::to_string(nStep) + "th moved");
     }
     if (effects.size() > 2) {
         effects[2]->SetTiming(effects[2]->GetBeginTime(), effects[2]->GetEndTime(), 4);
-        timeline.NoteTimingChanged(effects[2]);
+        timeline.NoticeChanges(effects);
         timeline.Rebuild(effects);
         ExpectSameAsAScan(timeline, effects, strWhat + ", on another layer");
     }
@@ -175,8 +175,17 @@ TEST(EffectTimeline, StaleUntilBuiltAndWhenTheCountDiffers)
     timeline.Rebuild(effects);
     EXPECT_FALSE(timeline.IsStaleFor(1));
     EXPECT_TRUE(timeline.IsStaleFor(0));  // the list was emptied without a word
-    timeline.NoteTimingChanged(&effect);
+    timeline.NoticeChanges(effects);
+    EXPECT_FALSE(timeline.IsStaleFor(1));  // nothing moved
+    effect.SetTiming(0.0f, 2.0f, 0);
+    timeline.NoticeChanges(effects);
     EXPECT_TRUE(timeline.IsStaleFor(1));
+    timeline.Rebuild(effects);
+    effect.SetTiming(kNaN, 2.0f, 0);
+    timeline.NoticeChanges(effects);
+    timeline.Rebuild(effects);
+    timeline.NoticeChanges(effects);
+    EXPECT_FALSE(timeline.IsStaleFor(1));  // a NaN timing is the same as itself
     timeline.Rebuild(effects);
     timeline.MarkMoved();
     EXPECT_TRUE(timeline.IsStaleFor(1));
@@ -204,7 +213,7 @@ TEST(EffectTimeline, LearntCommandStretchesNeverHideACommand)
             timeline.LearnCommandGap(0, effect, fLearnAt);
             const float fLow = std::round(time(random) * 2.0f) / 2.0f;
             const float fHigh = fLow + std::round(time(random)) / 4.0f;
-            if (!timeline.HasNoCommandIn(0, fLow, fHigh)) {
+            if (!timeline.HasNoCommandIn(0, effect, fLow, fHigh)) {
                 continue;
             }
             ++nClaims;
@@ -225,29 +234,30 @@ TEST(EffectTimeline, CommandStretchesLastUntilTheCommandsOrTheBeginChange)
     std::vector<CEffect*> effects = {&effect};
     CEffectTimeline timeline;
     timeline.Rebuild(effects);
-    EXPECT_FALSE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));  // nothing learnt yet
+    EXPECT_FALSE(timeline.HasNoCommandIn(0, effect, 1.0f, 2.0f));  // nothing learnt yet
     timeline.LearnCommandGap(0, effect, 1.0f);
-    EXPECT_TRUE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));
-    EXPECT_FALSE(timeline.HasNoCommandIn(0, 4.0f, 6.0f));
-    timeline.ForgetCommandGaps();
-    EXPECT_FALSE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));
+    EXPECT_TRUE(timeline.HasNoCommandIn(0, effect, 1.0f, 2.0f));
+    EXPECT_FALSE(timeline.HasNoCommandIn(0, effect, 4.0f, 6.0f));
+    effect.AddCommand(1.5f, "d");  // no rebuild: the stretch itself no longer holds
+    EXPECT_FALSE(timeline.HasNoCommandIn(0, effect, 1.0f, 2.0f));
+    timeline.LearnCommandGap(0, effect, 1.0f);
+    EXPECT_TRUE(timeline.HasNoCommandIn(0, effect, 1.0f, 1.5f));
 
     // A rebuild keeps what still holds: the same begin at the same position.
-    timeline.LearnCommandGap(0, effect, 1.0f);
     effect.SetTiming(0.0f, 20.0f, 0);
-    timeline.NoteTimingChanged(&effect);
+    timeline.NoticeChanges(effects);
     timeline.Rebuild(effects);
-    EXPECT_TRUE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));
-    effect.SetTiming(-3.5f, 20.0f, 0);  // the command now falls at 1.5
-    timeline.NoteTimingChanged(&effect);
+    EXPECT_TRUE(timeline.HasNoCommandIn(0, effect, 1.0f, 1.5f));
+    effect.SetTiming(-3.75f, 20.0f, 0);  // the commands now fall at -2.25 and 1.25
+    EXPECT_FALSE(timeline.HasNoCommandIn(0, effect, 1.0f, 1.5f));  // seen before any rebuild
+    timeline.NoticeChanges(effects);
     timeline.Rebuild(effects);
-    EXPECT_FALSE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));
     timeline.LearnCommandGap(0, effect, 1.0f);
-    EXPECT_FALSE(timeline.HasNoCommandIn(0, 1.0f, 2.0f));
-    EXPECT_TRUE(timeline.HasNoCommandIn(0, 1.0f, 1.5f));
+    EXPECT_FALSE(timeline.HasNoCommandIn(0, effect, 1.0f, 1.5f));
+    EXPECT_TRUE(timeline.HasNoCommandIn(0, effect, 1.0f, 1.25f));
     timeline.MarkMoved();
     timeline.Rebuild(effects);
-    EXPECT_FALSE(timeline.HasNoCommandIn(0, 1.0f, 1.5f));
+    EXPECT_FALSE(timeline.HasNoCommandIn(0, effect, 1.0f, 1.25f));
 }
 
 }  // namespace

@@ -111,11 +111,51 @@ TEST_F(InputZip, DeclaredSizesThatLieAreCaught)
     EXPECT_FALSE(zip.Open("demo.dat", "a.txt"));
     EXPECT_NE(LogText().find("not completely read (10/20)"), std::string::npos) << LogText();
 
-    // A size no buffer can hold is the out-of-memory case, not an exception.
+    // A size no buffer can hold, or more than a member may hold, is the out-of-memory case,
+    // refused before anything is inflated (not an exception, not a read that comes up short).
     WriteFile("b.txt", SampleText(1000));
     Zip("huge.dat", "", "b.txt");
-    PatchFirstMember("huge.dat", CompressedSizeOfFirstMember("huge.dat"), 0xFFFFFFF0u);
-    EXPECT_FALSE(zip.Open("huge.dat", "b.txt"));
-    EXPECT_NE(LogText().find("\nERROR - Out of memory reading file b.txt inside zip huge.dat"), std::string::npos)
-        << LogText();
+    const uint32_t compressed = CompressedSizeOfFirstMember("huge.dat");
+    for (const uint32_t declared : {0xFFFFFFF0u, 0x7FFFFFFFu, static_cast<uint32_t>(kMaxArchiveMemberBytes) + 1}) {
+        PatchFirstMember("huge.dat", compressed, declared);
+        CLogger::Instance().Close();
+        char block[512] = {};
+        CLogger::Instance().OpenMemory(block, sizeof(block) - 1);
+        EXPECT_FALSE(zip.Open("huge.dat", "b.txt"));
+        EXPECT_STREQ(block, "\nERROR - Out of memory reading file b.txt inside zip huge.dat") << declared;
+        CLogger::Instance().Close();
+    }
+}
+
+// Deflated members whose headers the whole-member inflate must not trust: a wrong CRC, or
+// sizes left to a data descriptor. Each is served the minizip way, as stored.
+TEST_F(InputZip, MembersWithUntrustedHeadersAreReadAsStored)
+{
+    const std::string text = SampleText(100000);
+    WriteFile("big.txt", text);
+    Zip("crc.dat", "", "big.txt");
+    std::string bytes = ReadFile("crc.dat");
+    const size_t local = bytes.find("PK\x03\x04");
+    const size_t central = bytes.find("PK\x01\x02");
+    bytes[local + 14] = static_cast<char>(bytes[local + 14] ^ 1);
+    bytes[central + 16] = static_cast<char>(bytes[central + 16] ^ 1);
+    WriteFile("crc.dat", bytes);
+
+    bytes = ReadFile("crc.dat");
+    bytes[local + 14] = static_cast<char>(bytes[local + 14] ^ 1);
+    bytes[central + 16] = static_cast<char>(bytes[central + 16] ^ 1);
+    // The descriptor flag, with the local header's CRC and sizes zero as a streaming writer
+    // leaves them.
+    bytes[local + 6] = static_cast<char>(bytes[local + 6] | 8);
+    bytes[central + 8] = static_cast<char>(bytes[central + 8] | 8);
+    for (size_t i = 14; i < 26; ++i)
+        bytes[local + i] = 0;
+    WriteFile("descriptor.dat", bytes);
+
+    for (const char* archive : {"crc.dat", "descriptor.dat"}) {
+        CInputZip zip;
+        ASSERT_TRUE(zip.Open(archive, "big.txt")) << archive << LogText();
+        EXPECT_EQ(ReadAll(zip), text) << archive;
+    }
+    EXPECT_EQ(LogText(), "");
 }

@@ -1,6 +1,7 @@
 // The log's window target on a real X window: every character appends to the window text.
 #include <gtest/gtest.h>
 
+#include "app/DesktopLogSink.h"
 #include "log/Logger.h"
 #include "platform/win32/Window.h"
 
@@ -23,6 +24,8 @@ TEST(LoggerWindow, NewlinesGetACarriageReturnAndCloseDestroysTheWindow)
                                   nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
 
+    CDesktopLogSink desktop;
+    SetLogDesktopSink(&desktop);
     CLogger log;
     ASSERT_TRUE(log.OpenWindow(window));
     log.Indent(2);
@@ -34,5 +37,6 @@ TEST(LoggerWindow, NewlinesGetACarriageReturnAndCloseDestroysTheWindow)
     log.Close();
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(log.GetTargetKind(), CLogger::TargetNone);
+    SetLogDesktopSink(nullptr);
     UnregisterClassA("OrbeluneLogTest", nullptr);
 }

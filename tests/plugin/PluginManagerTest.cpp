@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -53,8 +54,8 @@ TEST_F(PluginManagerTest, LoadPluginsRegistersCompleteLibrariesInNameOrderAndLog
         EXPECT_TRUE(manager.LoadPlugins("testplugins"));
         EXPECT_EQ(CLogger::Instance().GetIndentation(), 0);
 
-        // broken.dll is no library, the two lacking ones miss an entry point, x.dll is a
-        // directory: none of them leaves a trace.
+        // broken.dll is no library, the two lacking ones miss an entry point: each is skipped
+        // with the loader's reason in the log. x.dll is a directory, which no search lists.
         EXPECT_EQ(Keys(manager.GetLibraries()), (Lines{kRecording, kTwinA, kTwinB}));
         EXPECT_EQ(Keys(manager.GetClasses()), (Lines{"Only_twin_a", "Only_twin_b", "PathResource", "RecordingEffect",
                                                      "RecordingResource", "TwinEffect"}));
@@ -74,6 +75,11 @@ TEST_F(PluginManagerTest, LoadPluginsRegistersCompleteLibrariesInNameOrderAndLog
     const std::string strLog = log.Text();
     const std::string strSearch =
         "\nInitializing plugin manager. Performing search of plugins (path=\"testplugins\\*.dll\"):\n"
+        "\n  WARNING - CPluginManager::LoadDll(): testplugins\\broken.dll skipped: testplugins/broken.dll: file too short"
+        "\n  WARNING - CPluginManager::LoadDll(): testplugins\\test_lacking_notify.dll skipped: "
+        "testplugins/test_lacking_notify.dll: undefined symbol: NotifyCreateRC"
+        "\n  WARNING - CPluginManager::LoadDll(): testplugins\\test_lacking_refresh.dll skipped: "
+        "testplugins/test_lacking_refresh.dll: undefined symbol: RefreshStaticData"
         "\n  Initializing testplugins\\test_recording.dll"
         "\n  recording: logging to the host's log"
         "\n  Searching for plugins:"
@@ -135,19 +141,57 @@ TEST_F(PluginManagerTest, AFolderWithoutLibrariesShowsOneErrorAndCarriesOn)
     }
 }
 
-TEST_F(PluginManagerTest, ALibraryLackingAnEntryPointIsNotUsedAtAll)
+TEST_F(PluginManagerTest, ALibraryLackingAnEntryPointIsNotUsedAtAllAndTheLogSaysWhy)
 {
-    for (const char* szLibrary : {"testplugins\\test_lacking_notify.dll", "testplugins\\test_lacking_refresh.dll",
-                                  "testplugins\\broken.dll", "testplugins\\missing.dll", "testplugins\\x.dll"}) {
-        SCOPED_TRACE(szLibrary);
+    struct Case {
+        const char* szLibrary;
+        const char* szReason; // the dynamic loader's own words
+    };
+    const Case cases[] = {
+        {"testplugins\\test_lacking_notify.dll", "testplugins/test_lacking_notify.dll: undefined symbol: NotifyCreateRC"},
+        {"testplugins\\test_lacking_refresh.dll",
+         "testplugins/test_lacking_refresh.dll: undefined symbol: RefreshStaticData"},
+        {"testplugins\\broken.dll", "testplugins/broken.dll: file too short"},
+        {"testplugins\\missing.dll", "testplugins/missing.dll: cannot open shared object file: No such file or directory"},
+        {"testplugins\\x.dll", "testplugins/x.dll: cannot read file data: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szLibrary);
         LogCapture log;
         CPluginManager manager;
-        EXPECT_FALSE(manager.LoadDll(szLibrary));
+        EXPECT_FALSE(manager.LoadDll(c.szLibrary));
         EXPECT_TRUE(manager.GetLibraries().empty());
         EXPECT_TRUE(manager.GetClasses().empty());
-        EXPECT_EQ(log.Text(), "");
+        EXPECT_EQ(log.Text(), std::string("\nWARNING - CPluginManager::LoadDll(): ") + c.szLibrary + " skipped: " + c.szReason);
         EXPECT_TRUE(TakeRecord().empty());
     }
+}
+
+// A file literally named "..\\..\\evil.dll" is a name like any other outside Windows; taken
+// as a path it would load a library from two folders up.
+TEST_F(PluginManagerTest, ANameHoldingAPathSeparatorIsNoLibraryOfTheFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    const fs::path top = previous / "separator_test";
+    fs::remove_all(top);
+    fs::create_directories(top / "a" / "b");
+    fs::copy_file(previous / "testplugins" / "test_recording.dll", top / "evil.dll");
+    std::ofstream(top / "a" / "b" / "..\\..\\evil.dll") << "named like a path\n";
+    fs::current_path(top / "a" / "b");
+    {
+        LogCapture log;
+        CPluginManager manager;
+        EXPECT_TRUE(manager.LoadPlugins(""));
+        EXPECT_TRUE(manager.GetLibraries().empty());
+        EXPECT_NE(log.Text().find("\n  WARNING - CPluginManager::LoadPlugins(): ..\\..\\evil.dll skipped: a plugin "
+                                  "library's name holds a path separator"),
+                  std::string::npos)
+            << log.Text();
+        EXPECT_TRUE(TakeRecord().empty());
+    }
+    fs::current_path(previous);
+    fs::remove_all(top);
 }
 
 TEST_F(PluginManagerTest, LibrariesWorkOnTheHostsServices)

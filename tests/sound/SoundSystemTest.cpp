@@ -65,7 +65,8 @@ protected:
     char m_log[8192];
 };
 
-const char* const kLoadPrefix = "\nERROR - ERROR - CSoundSystem::LoadSound():\n";
+// One line each: the prefix that ShowError writes, once.
+const char* const kLoadPrefix = "\nERROR - CSoundSystem::LoadSound(): ";
 
 TEST_F(SoundSystem, LoadSoundBeforeInitGivesNullAndNoMessage)
 {
@@ -148,13 +149,33 @@ TEST_F(SoundSystem, WhatCannotBeLoadedIsReportedAndLeavesNothingBehind)
     EXPECT_TRUE(Sound().GetModules().empty());
 }
 
-TEST_F(SoundSystem, InitFailsWithItsMessageWhenThereIsNoDevice)
+TEST_F(SoundSystem, WithoutADeviceSoundsPlaySilentlyAfterAWarning)
 {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ASSERT_TRUE(Sound().Init(nullptr));
+    EXPECT_TRUE(Sound().IsInitialised());
+    EXPECT_EQ("\nWARNING - CSoundSystem::Init(): no audio device could be opened, playing without sound.", Log());
+    auto stream = Load(soundfiles::EncodedSine("wav", 0.3, 440), "wav");
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream->Play());
+    WaitWhilePlaying(*stream, 10.0);
+    float fPosition = 0, fLength = 0;
+    EXPECT_TRUE(stream->IsStopped());
+    ASSERT_TRUE(stream->GetPlayPos(&fPosition) && stream->GetPlayLength(&fLength));
+    EXPECT_FLOAT_EQ(fLength, fPosition);
+    EXPECT_TRUE(Sound().SetVolume(50));
+}
+
+TEST_F(SoundSystem, InitFailsWithItsMessageWhenNoDeviceOpensAtAll)
+{
+    // The device is already taken (a plugin opened it through the library itself): neither
+    // the real device nor the silent one opens.
+    ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
     EXPECT_FALSE(Sound().Init(nullptr));
     EXPECT_FALSE(Sound().IsInitialised());
     EXPECT_EQ("\nERROR - CSoundSystem::Init(): BASS_Init() failed.", Log());
     EXPECT_FALSE(Load(soundfiles::TinyMod(), "mod"));
+    BASS_Free();
 }
 
 TEST_F(SoundSystem, InitTwiceReleasesTheFirstDeviceAndFreeSaysWhetherOneWasOpen)

@@ -150,6 +150,29 @@ INSTANTIATE_TEST_SUITE_P(
                       MislabelCase{"jpg-as.tif", "JPG:", "tif"}, MislabelCase{"an.gif", "GIF:", "gif"},
                       MislabelCase{"no-extension", "PNG:", ""}));
 
+// Files the fuzzer found, each with the fault it showed.
+TEST(BitmapDecoding, FuzzedFilesFailCleanly)
+{
+    struct Case {
+        const char* fault;
+        const char* extension;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        // An image id longer than the file puts the RLE data past its end; the decoder sized
+        // its read cache from there (negative) and handed back a bitmap without pixels.
+        {"RLE TARGA whose id runs past the end", "tga",
+         {0x41, 0, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 0x18, 0, 0x87, 0}},
+    };
+    for (const Case& c : cases) {
+        CInputMemory input;
+        ASSERT_TRUE(input.Open(c.bytes.data(), static_cast<int>(c.bytes.size())));
+        CBitmap bitmap;
+        EXPECT_FALSE(bitmap.Load(&input, c.extension)) << c.fault;
+        EXPECT_EQ(bitmap.GetBits(), nullptr) << c.fault;
+    }
+}
+
 TEST(BitmapDecoding, EmptyStreamFails)
 {
     const unsigned char nothing[1] = {0};

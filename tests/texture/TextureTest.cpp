@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/glu.h>
 
+
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "GLTestContext.h"
@@ -272,6 +276,87 @@ TEST_F(TextureTest, MipmapsForFilterTwo)
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 8, GL_TEXTURE_WIDTH, &lastWidth);
     EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST);
     EXPECT_EQ(lastWidth, 1);
+}
+
+// The loading picture's shape: GLU rescales it to powers of two (the valgrind suite runs this
+// case, since that rescaling reads past the last row of the pixels it is given).
+TEST_F(TextureTest, MipmapsOfARgbPictureWhoseSidesAreNotPowersOfTwo)
+{
+    const TextureLoadSettings trilinear{32, 3, true, false};
+    CTexture2D texture;
+    ASSERT_TRUE(LoadFile(&texture, m_files.Convert("-size 1024x768 gradient:red-blue -depth 8", "loading.jpg"), "loading.jpg",
+                         "jpg", &trilinear));
+    EXPECT_TRUE(m_log.Contains(" Computing 11 mipmap levels."));
+    EXPECT_EQ(texture.GetWidth(), 1024);
+    EXPECT_EQ(texture.GetHeight(), 1024);
+}
+
+// Every level of a mipmapped texture, as OpenGL gives it back.
+std::vector<std::vector<unsigned char>> ReadLevels(GLuint handle)
+{
+    std::vector<std::vector<unsigned char>> levels;
+    glBindTexture(GL_TEXTURE_2D, handle);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (GLint level = 0;; ++level) {
+        GLint width = 0, height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        if (width == 0 || height == 0)
+            break;
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3 + 2);
+        pixels[pixels.size() - 2] = static_cast<unsigned char>(width);
+        pixels[pixels.size() - 1] = static_cast<unsigned char>(height);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        levels.push_back(std::move(pixels));
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return levels;
+}
+
+// The driver's levels against GLU's from the same pixels: the same sizes, level 0 the same
+// bytes, and the same box filter below it to within rounding, which each level builds on
+// (GLU truncates the average, drivers round it), whichever way the driver offers.
+TEST_F(TextureTest, DriverBuiltMipmapsMatchGluLevelByLevel)
+{
+    const std::string path = m_files.Convert("-size 128x64 -seed 3 plasma:red-blue -depth 8", "noise.png", "PNG24:");
+    const std::vector<unsigned char> bytes = ImageFiles::Read(path);
+    CInputMemory input;
+    input.Open(bytes.data(), static_cast<int>(bytes.size()));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.Load(&input, "png"));
+    ASSERT_EQ(bitmap.GetBPP(), 24u);
+    GLuint reference = 0;
+    glGenTextures(1, &reference);
+    glBindTexture(GL_TEXTURE_2D, reference);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB8, 128, 64, GL_BGR_EXT, GL_UNSIGNED_BYTE, bitmap.GetBits());
+    const std::vector<std::vector<unsigned char>> expected = ReadLevels(reference);
+    glDeleteTextures(1, &reference);
+    ASSERT_EQ(expected.size(), 8u);
+
+    CGLExtensions& ext = GetGLExtensionTable();
+    const CGLExtensions saved = ext;
+    struct Way {
+        const char* name;
+        bool framebufferObjects;
+    };
+    for (const Way way : {Way{"glGenerateMipmap", true}, Way{"GL_GENERATE_MIPMAP", false}}) {
+        ext.GL_EXT_framebuffer_object = way.framebufferObjects ? saved.GL_EXT_framebuffer_object : 0;
+        const TextureLoadSettings trilinear{32, 3, false, false};
+        CTexture2D texture;
+        ASSERT_TRUE(LoadBytes(&texture, bytes, way.name, "png", &trilinear)) << way.name;
+        const std::vector<std::vector<unsigned char>> levels = ReadLevels(texture.GetHandle());
+        ASSERT_EQ(levels.size(), expected.size()) << way.name;
+        for (size_t level = 0; level < levels.size(); ++level) {
+            ASSERT_EQ(levels[level].size(), expected[level].size()) << way.name << " level " << level;
+            int largest = 0;
+            for (size_t i = 0; i < levels[level].size(); ++i)
+                largest = std::max(largest, std::abs(levels[level][i] - expected[level][i]));
+            const int rounding = level == 0 ? 0 : 1 + static_cast<int>(level) / 2;
+            EXPECT_LE(largest, rounding) << way.name << " level " << level;
+        }
+        texture.Free();
+    }
+    ext = saved;
 }
 
 TEST_F(TextureTest, FilterAndAnisotropySettingsGiveTheirParameters)

@@ -1,5 +1,7 @@
 #include "io/rar/RarArchive.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,6 +22,25 @@ const uint8_t kMarker[BlockStartSize] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x0
 
 inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+RarFileIdentity IdentityOf(FILE* pFile, int64_t nSize)
+{
+    RarFileIdentity identity;
+    struct stat info {};
+    if (fstat(fileno(pFile), &info) != 0)
+        return identity;
+    identity.device = uint64_t(info.st_dev);
+    identity.fileNumber = uint64_t(info.st_ino);
+    identity.size = nSize;
+#ifdef _WIN32
+    identity.modifiedNs = int64_t(info.st_mtime) * 1000000000;
+    identity.changedNs = int64_t(info.st_ctime) * 1000000000;
+#else
+    identity.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    identity.changedNs = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+#endif
+    return identity;
+}
 
 } // namespace
 
@@ -49,6 +70,7 @@ bool CRarArchive::Open(const char* szPath)
     m_bSolid = (block.flags & ArchiveSolid) != 0;
     m_nNextBlock += int64_t(block.size) + block.addSize;
     m_nFirstBlock = m_nNextBlock;
+    m_identity = IdentityOf(m_pFile, m_nFileSize);
     return true;
 }
 
@@ -60,6 +82,7 @@ void CRarArchive::Close()
     m_nFileSize = 0;
     m_nNextBlock = m_nFirstBlock = 0;
     m_bSolid = false;
+    m_identity = RarFileIdentity();
 }
 
 bool CRarArchive::NextFile(RarFileHeader& header)

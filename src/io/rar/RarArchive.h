@@ -36,6 +36,21 @@ struct RarFileHeader {
     bool IsStored() const { return method == '0'; }
 };
 
+// What tells one state of an archive file from another: the file itself (device and file
+// number), its size, and the times of its last change. A file rewritten in place gets a new
+// change time; one replaced by another is another file.
+struct RarFileIdentity {
+    uint64_t device = 0;
+    uint64_t fileNumber = 0;
+    int64_t size = -1;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+
+    // False when the file system could not tell: such a state matches no other.
+    bool IsKnown() const { return size >= 0; }
+    bool operator==(const RarFileIdentity&) const = default;
+};
+
 class CRarArchive {
 public:
     // Names longer than this are compared by their first so many characters.
@@ -56,9 +71,13 @@ public:
     // or when the walk meets damage.
     bool NextFile(RarFileHeader& header);
 
+    // size bytes at offset of the file; false when they do not all lie inside it.
+    bool ReadAt(int64_t offset, void* pDestination, size_t size);
+
     bool IsSolid() const { return m_bSolid; }
     FILE* File() const { return m_pFile; }
     int64_t FileSize() const { return m_nFileSize; }
+    const RarFileIdentity& Identity() const { return m_identity; }
 
 private:
     struct BlockStart {
@@ -71,11 +90,11 @@ private:
 
     bool ReadBlockStart(BlockStart& block);
     bool ReadFileHeader(int64_t blockStart, const BlockStart& block, RarFileHeader& header);
-    bool ReadAt(int64_t offset, void* pDestination, size_t size);
 
     FILE* m_pFile = nullptr;
     int64_t m_nFileSize = 0;
     int64_t m_nNextBlock = 0;
     int64_t m_nFirstBlock = 0;
     bool m_bSolid = false;
+    RarFileIdentity m_identity;
 };

@@ -6,26 +6,24 @@
 
 namespace {
 
-// The 2.0 cipher's substitution table before the password permutes it. Known gap: this table
-// does not yet reproduce the archiver's, so 2.0 encrypted members fail their CRC check even with
-// the right password (see the disabled fixture test); the 1.3 and 1.5 ciphers need no table.
+// The 2.0 cipher's substitution table before the password permutes it.
 const uint8_t kInitialSubst20[256] = {
     215,  19, 149,  35,  73, 197, 192, 205, 249,  28,  16, 119,  48, 221,   2,  42,
     232,   1, 177, 233,  14,  88, 219,  25, 223, 195, 244,  90,  87, 239, 153, 137,
     255, 199, 147,  70,  92,  66, 246,  13, 216,  40,  62,  29, 217, 230,  86,   6,
      71,  24, 171, 196, 101, 113, 218, 123,  93,  91, 163, 178, 202,  67,  44, 235,
-    107, 250,  75, 234,  49, 167, 125, 211,  83, 114, 155, 190, 220,  78,  43, 248,
-     94,  26, 116, 169,  37, 157,  94, 183,  59, 187, 201, 229, 194, 120, 158, 228,
-    238, 138,  56,  72, 108,   8, 175, 165, 209,  54,  34,  64, 247, 172,  60, 110,
-    103, 134,  30, 151,   3, 245,  63, 131, 185, 176,  68, 189,   9,  77, 224, 140,
-    118,   0, 212, 117, 111, 105, 100,  23, 142,  50, 159, 173, 170, 208,  21,  47,
-    136, 191,  57, 145, 188,  80,  69,  17,  18, 184, 150, 154, 102,  39,  61, 227,
-     82, 106, 135,  22, 141, 225, 121, 152, 241,  79, 115,  99, 203,  38,   4, 226,
-    166, 174,  74,  33,  96,  36,  45, 237, 168, 252,  12, 182, 148, 210, 146, 179,
-    231,   5,   7, 133,  52,  46, 161,  85,  41, 160, 122, 240,  32, 127, 143, 109,
-    253,  76,  98,  65,  95, 242,  55, 181, 132,  58, 206,  97, 198, 236, 186, 193,
-     31, 180, 144, 139, 254,  11,  27,  81,  97, 200, 214, 251, 162, 164, 129, 207,
-    156, 213,  89,  53, 112, 104,  84,  10, 124,  15, 222, 243, 126, 130, 128, 204,
+    107, 250,  75, 234,  49, 167, 125, 211,  83, 114, 157, 144,  32, 193, 143,  36,
+    158, 124, 247, 187,  89, 214, 141,  47, 121, 228,  61, 130, 213, 194, 174, 251,
+     97, 110,  54, 229, 115,  57, 152,  94, 105, 243, 212,  55, 209, 245,  63,  11,
+    164, 200,  31, 156,  81, 176, 227,  21,  76,  99, 139, 188, 127,  17, 248,  51,
+    207, 120, 189, 210,   8, 226,  41,  72, 183, 203, 135, 165, 166,  60,  98,   7,
+    122,  38, 155, 170,  69, 172, 252, 238,  39, 134,  59, 128, 236,  27, 240,  80,
+    131,   3,  85, 206, 145,  79, 154, 142, 159, 220, 201, 133,  74,  64,  20, 129,
+    224, 185, 138, 103, 173, 182,  43,  34, 254,  82, 198, 151, 231, 180,  58,  10,
+    118,  26, 102,  12,  50, 132,  22, 191, 136, 111, 162, 179,  45,   4, 148, 108,
+    161,  56,  78, 126, 242, 222,  15, 175, 146,  23,  33, 241, 181, 190,  77, 225,
+      0,  46, 169, 186,  68,  95, 237,  65,  53, 208, 253, 168,   9,  18, 100,  52,
+    116, 184, 160,  96, 109,  37,  30, 106, 140, 104, 150,   5, 204, 117, 112,  84,
 };
 
 const uint32_t kInitialKey20[4] = {0xD3A3B879u, 0x3F6D12F7u, 0x7515A235u, 0xA4E7F123u};
@@ -63,7 +61,7 @@ void CRarCrypt::SetKey(int nUnpackVersion, const char* szPassword, size_t nPassw
         SetKey13(password, nPasswordLength);
 }
 
-void CRarCrypt::Decrypt(uint8_t* pData, size_t nSize)
+void CRarCrypt::Apply(uint8_t* pData, size_t nSize, bool bEncrypt)
 {
     switch (m_eKind) {
     case Kind::None:
@@ -72,7 +70,7 @@ void CRarCrypt::Decrypt(uint8_t* pData, size_t nSize)
         for (size_t i = 0; i < nSize; ++i) {
             m_key13[1] = uint8_t(m_key13[1] + m_key13[2]);
             m_key13[0] = uint8_t(m_key13[0] + m_key13[1]);
-            pData[i] = uint8_t(pData[i] - m_key13[0]);
+            pData[i] = uint8_t(bEncrypt ? pData[i] + m_key13[0] : pData[i] - m_key13[0]);
         }
         break;
     case Kind::Stream15: {
@@ -93,8 +91,12 @@ void CRarCrypt::Decrypt(uint8_t* pData, size_t nSize)
         break;
     }
     case Kind::Block20:
-        for (size_t i = 0; i + 16 <= nSize; i += 16)
-            DecryptBlock20(pData + i);
+        for (size_t i = 0; i + 16 <= nSize; i += 16) {
+            if (bEncrypt)
+                EncryptBlock20(pData + i);
+            else
+                DecryptBlock20(pData + i);
+        }
         break;
     }
 }

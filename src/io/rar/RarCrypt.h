@@ -18,13 +18,16 @@ public:
     // Keys the cipher of the member's unpack version (13, 15 and 16-19 alike, or 20).
     void SetKey(int nUnpackVersion, const char* szPassword, size_t nPasswordLength);
     // Decrypts in place. With the 2.0 cipher, size must be a multiple of BlockSize().
-    void Decrypt(uint8_t* pData, size_t nSize);
+    void Decrypt(uint8_t* pData, size_t nSize) { Apply(pData, nSize, false); }
+    // The inverse, for writers of test archives.
+    void Encrypt(uint8_t* pData, size_t nSize) { Apply(pData, nSize, true); }
     size_t BlockSize() const { return m_eKind == Kind::Block20 ? 16 : 1; }
     void Wipe();
 
 private:
     enum class Kind { None, Stream13, Stream15, Block20 };
 
+    void Apply(uint8_t* pData, size_t nSize, bool bEncrypt);
     void SetKey13(const uint8_t* pPassword, size_t nLength);
     void SetKey15(const uint8_t* pPassword, size_t nLength);
     void SetKey20(const uint8_t* pPassword, size_t nLength);

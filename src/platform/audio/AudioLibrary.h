@@ -102,3 +102,9 @@ BASS_API BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos);
 BASS_API float BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos);
 BASS_API QWORD BASS_ChannelSeconds2Bytes(DWORD handle, float pos);
 BASS_API DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
+
+// Not one of the library's calls: the channel's position, in seconds, of the sound heard at
+// a moment of the steady clock (nanoseconds; on Linux the performance counter's own count),
+// for a demo clock that follows what is heard. FALSE (BASS_ERROR_NOTAVAIL) until the
+// channel was mixed after it was last played, paused or moved.
+BASS_API BOOL BASS_ChannelGetHeardSeconds(DWORD handle, QWORD nanoseconds, double* seconds);

@@ -1,12 +1,14 @@
 // The library's entry points over one device: the SDL output and the mixer it pulls from.
 #include "platform/audio/AudioLibrary.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/audio/decoder.h"
 #include "platform/audio/fft.h"
 #include "platform/audio/midi.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/OfflineOutput.h"
 #include "platform/audio/sdl_output.h"
 #include "platform/audio/stream.h"
 #include "platform/audio/tracker.h"
@@ -23,6 +25,7 @@ constexpr DWORD kNoData = ~DWORD(0);
 struct Device {
     std::unique_ptr<Mixer> pMixer;
     audio::SdlOutput output;
+    bool bOffline = false; // mixed on demand (OfflineOutput.h), no sound card opened
 };
 
 // Never destroyed: the sound system releases the device from its own destructor at process
@@ -101,14 +104,16 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win)
     Device& state = TheDevice();
     if (state.pMixer)
         return Done(BASS_ERROR_ALREADY);
-    if (device == 0 || device < -1)
+    if (device < -1)
         return Done(BASS_ERROR_DEVICE);
     if (freq == 0 || freq > 192000)
         return Done(BASS_ERROR_ILLPARAM);
     auto mixer = std::make_unique<Mixer>(static_cast<int>(freq));
-    const int opened = state.output.Open(device, static_cast<int>(freq), mixer.get());
-    if (opened != BASS_OK)
-        return Done(opened);
+    if (!state.bOffline) {
+        const int opened = state.output.Open(device, static_cast<int>(freq), mixer.get());
+        if (opened != BASS_OK)
+            return Done(opened);
+    }
     state.pMixer = std::move(mixer);
     state.output.Start();
     return Done(BASS_OK);
@@ -171,6 +176,19 @@ BOOL BASS_SetGlobalVolumes(int musvol, int samvol, int strvol)
 }
 
 int BASS_ErrorGetCode() { return t_nError; }
+
+// ---- Offline output
+
+void audio::SetOfflineOutput(bool bOffline) { TheDevice().bOffline = bOffline; }
+
+void audio::RenderOfflineOutput(int16_t* pOut, int nFrames)
+{
+    Mixer* mixer = ActiveMixer();
+    if (mixer && TheDevice().bOffline)
+        mixer->Mix(pOut, nFrames);
+    else
+        std::fill_n(pOut, 2 * static_cast<size_t>(nFrames), int16_t{0});
+}
 
 // ---- Music
 
@@ -378,4 +396,17 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length)
         return Result(got, kNoData);
     audio::MagnitudeSpectrum(recent, samples, static_cast<float*>(buffer));
     return Result(BASS_OK, static_cast<DWORD>(samples * kBytesPerFrame));
+}
+
+BOOL BASS_ChannelGetHeardSeconds(DWORD handle, QWORD nanoseconds, double* seconds)
+{
+    return OnChannel([&](Mixer& mixer) -> int {
+        if (!seconds || nanoseconds > static_cast<QWORD>(INT64_MAX))
+            return BASS_ERROR_ILLPARAM;
+        double frame = 0.0;
+        const int got = mixer.GetHeardPosition(handle, static_cast<int64_t>(nanoseconds), &frame);
+        if (got == BASS_OK)
+            *seconds = frame / mixer.GetRate();
+        return got;
+    });
 }

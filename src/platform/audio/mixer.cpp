@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "platform/audio/AudioLibrary.h"
 
@@ -66,6 +67,7 @@ int Mixer::Play(uint32_t nHandle, bool bRestart)
         channel->position = 0;
         channel->bEnded = false;
     }
+    channel->bMixed = false;
     channel->state = BASS_ACTIVE_PLAYING;
     return BASS_OK;
 }
@@ -88,6 +90,7 @@ int Mixer::Pause(uint32_t nHandle)
         return BASS_ERROR_HANDLE;
     if (channel->state != BASS_ACTIVE_PLAYING)
         return BASS_ERROR_NOPLAY;
+    channel->bMixed = false;
     channel->state = BASS_ACTIVE_PAUSED;
     return BASS_OK;
 }
@@ -110,6 +113,7 @@ int Mixer::Stop(uint32_t nHandle)
     Channel* channel = Find(nHandle);
     if (!channel)
         return BASS_ERROR_HANDLE;
+    channel->bMixed = false;
     channel->state = BASS_ACTIVE_STOPPED;
     return BASS_OK;
 }
@@ -177,6 +181,7 @@ int Mixer::SetPosition(uint32_t nHandle, int64_t nFrame)
         return BASS_ERROR_POSITION;
     channel->position = nFrame;
     channel->bEnded = false;
+    channel->bMixed = false;
     return BASS_OK;
 }
 
@@ -231,6 +236,27 @@ int Mixer::GetMasterVolume()
     return m_nMasterVolume;
 }
 
+void Mixer::SetOutputLatency(int nFrames)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_nLatencyFrames = nFrames;
+}
+
+int Mixer::GetHeardPosition(uint32_t nHandle, int64_t nNanoseconds, double* pFrame)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const Channel* channel = Find(nHandle);
+    if (!channel)
+        return BASS_ERROR_HANDLE;
+    if (!channel->bMixed)
+        return BASS_ERROR_NOTAVAIL;
+    // Past the end of what was mixed the device has nothing more of this channel to play.
+    const double since = static_cast<double>(nNanoseconds - channel->mixedAt) * 1e-9 * m_nRate;
+    const double played = std::min(since, static_cast<double>(channel->mixedFrames));
+    *pFrame = static_cast<double>(channel->mixedFrom) + played - m_nLatencyFrames;
+    return BASS_OK;
+}
+
 void Mixer::Remember(Channel& channel, const float* pFrames, int nFrames)
 {
     const size_t count = std::min<size_t>(static_cast<size_t>(nFrames), kHistoryFrames);
@@ -241,8 +267,12 @@ void Mixer::Remember(Channel& channel, const float* pFrames, int nFrames)
     channel.historyAt = (channel.historyAt + count) % kHistoryFrames;
 }
 
-void Mixer::MixChannel(Channel& channel, int nFrames)
+void Mixer::MixChannel(Channel& channel, int nFrames, int64_t nNanoseconds)
 {
+    channel.bMixed = true;
+    channel.mixedFrom = channel.position;
+    channel.mixedFrames = nFrames;
+    channel.mixedAt = nNanoseconds;
     m_scratch.resize(2 * static_cast<size_t>(nFrames));
     int done = 0;
     while (done < nFrames) {
@@ -275,11 +305,17 @@ void Mixer::MixChannel(Channel& channel, int nFrames)
 
 void Mixer::Mix(int16_t* pOut, int nFrames)
 {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    Mix(pOut, nFrames, std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+void Mixer::Mix(int16_t* pOut, int nFrames, int64_t nNanoseconds)
+{
     std::lock_guard<std::mutex> guard(m_lock);
     m_sum.assign(2 * static_cast<size_t>(nFrames), 0.0f);
     for (auto& [handle, channel] : m_channels)
         if (channel.state == BASS_ACTIVE_PLAYING)
-            MixChannel(channel, nFrames);
+            MixChannel(channel, nFrames, nNanoseconds);
     const size_t count = m_sum.size();
     const float* sum = m_sum.data();
     for (size_t i = 0; i < count; ++i) {

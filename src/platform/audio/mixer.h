@@ -55,6 +55,17 @@ public:
     void SetMasterVolume(int nVolume);
     int GetMasterVolume();
 
+    // Frames from a block's mix until its first frame is heard: the device's buffer and
+    // what it reports of the sound server's. Set by the output device when it opens.
+    void SetOutputLatency(int nFrames);
+    // The channel's position, in frames, of the sound heard at nNanoseconds on the steady
+    // clock: where its last mixed block began, plus the time since that mix, less the
+    // output latency. BASS_ERROR_NOTAVAIL until the channel was mixed after its last start,
+    // move or pause.
+    int GetHeardPosition(uint32_t nHandle, int64_t nNanoseconds, double* pFrame);
+
+    // Mixes the next block; nNanoseconds (steady clock) is when the device asked for it.
+    void Mix(int16_t* pOut, int nFrames, int64_t nNanoseconds);
     void Mix(int16_t* pOut, int nFrames);
 
 private:
@@ -69,10 +80,15 @@ private:
         bool bEnded = false;
         std::vector<float> history = std::vector<float>(2 * kHistoryFrames);
         size_t historyAt = 0;
+        // The last mixed block: its first frame, its length and when it was mixed.
+        bool bMixed = false;
+        int64_t mixedFrom = 0;
+        int mixedFrames = 0;
+        int64_t mixedAt = 0;
     };
 
     Channel* Find(uint32_t nHandle);
-    void MixChannel(Channel& channel, int nFrames);
+    void MixChannel(Channel& channel, int nFrames, int64_t nNanoseconds);
     void Remember(Channel& channel, const float* pFrames, int nFrames);
 
     const int m_nRate;
@@ -81,6 +97,7 @@ private:
     int m_nMusicVolume = 100;
     int m_nStreamVolume = 100;
     int m_nMasterVolume = 255;
+    int m_nLatencyFrames = 0;
     std::vector<float> m_sum;
     std::vector<float> m_scratch;
 };

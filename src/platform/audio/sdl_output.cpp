@@ -7,14 +7,30 @@
 
 namespace audio {
 
+// The "no sound" device is SDL's dummy driver, chosen whatever SDL_AUDIODRIVER says: it
+// pulls from the mixer at the device's pace and drops what it gets, so sounds play silently.
+bool SdlOutput::InitDriver(int nDevice)
+{
+    m_bNoSound = nDevice == 0;
+    return m_bNoSound ? SDL_AudioInit("dummy") == 0 : SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+void SdlOutput::QuitDriver()
+{
+    if (m_bNoSound)
+        SDL_AudioQuit();
+    else
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 int SdlOutput::Open(int nDevice, int nRate, Mixer* pMixer)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!InitDriver(nDevice))
         return BASS_ERROR_DRIVER;
     const char* name = nullptr;
     if (nDevice > 0) {
         if (nDevice > SDL_GetNumAudioDevices(0)) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            QuitDriver();
             return BASS_ERROR_DEVICE;
         }
         name = SDL_GetAudioDeviceName(nDevice - 1, 0);
@@ -32,10 +48,13 @@ int SdlOutput::Open(int nDevice, int nRate, Mixer* pMixer)
     m_pMixer = pMixer;
     m_nDevice = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
     if (m_nDevice == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        QuitDriver();
         m_pMixer = nullptr;
         return BASS_ERROR_DRIVER;
     }
+    // SDL tells no sound server's latency: the device buffer that is played while the next
+    // block is mixed is what it reports.
+    pMixer->SetOutputLatency(obtained.samples);
     return BASS_OK;
 }
 
@@ -50,7 +69,7 @@ void SdlOutput::Close()
     if (!m_nDevice)
         return;
     SDL_CloseAudioDevice(m_nDevice);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    QuitDriver();
     m_nDevice = 0;
     m_pMixer = nullptr;
 }

@@ -17,7 +17,8 @@ public:
     SdlOutput(const SdlOutput&) = delete;
     SdlOutput& operator=(const SdlOutput&) = delete;
 
-    // nDevice: -1 for the default device, 1.. for the system's devices in SDL's order.
+    // nDevice: -1 for the default device, 0 for "no sound" (played at the device's pace and
+    // heard nowhere), 1.. for the system's devices in SDL's order.
     // Returns a library error code; the device starts paused.
     int Open(int nDevice, int nRate, Mixer* pMixer);
     void Start();
@@ -26,9 +27,12 @@ public:
 
 private:
     static void Pull(void* pUser, uint8_t* pStream, int nBytes);
+    bool InitDriver(int nDevice);
+    void QuitDriver();
 
     uint32_t m_nDevice = 0;
     Mixer* m_pMixer = nullptr;
+    bool m_bNoSound = false;
 };
 
 } // namespace audio

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -15,6 +16,12 @@ extern "C" {
 namespace audio {
 
 namespace {
+
+// Sample rates a stream may have. A header can claim any rate: half a gigahertz keeps the
+// resampler building its filter for minutes, and a rate of a few hertz turns a small file into
+// hours of output. Real recordings lie between these.
+constexpr int kMinInputRate = 1000;
+constexpr int kMaxInputRate = 768000;
 
 // The containers the library opens as streams; FFmpeg would also take video files, images
 // and guesses of raw formats.
@@ -174,7 +181,10 @@ public:
             !OpenResampler(m_pCodec->ch_layout, m_pCodec->sample_fmt, m_pCodec->sample_rate))
             return false;
         m_nStart = Stream()->start_time == AV_NOPTS_VALUE ? 0 : Stream()->start_time;
-        // A stream that gives no audio at all cannot be played.
+        // A stream that gives no audio at all cannot be played: its first frame is decoded
+        // now, and kept for the first Render.
+        if (ScansExactly() && ScanIndex())
+            return SeekDemuxer(m_nStart) && FillTo(1);
         return BuildIndex();
     }
 
@@ -214,14 +224,15 @@ private:
     // streams change their channels or rate between frames, so each frame is checked.
     bool OpenResampler(const AVChannelLayout& layout, int nFormat, int nRate)
     {
-        AVChannelLayout input;
+        // Zeroed: the copy releases what its destination held before it copies.
+        AVChannelLayout input{};
         if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&input, layout.nb_channels);
         else if (av_channel_layout_copy(&input, &layout) < 0)
             return false;
         swr_free(&m_pResampler);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        const bool made = input.nb_channels > 0 && nRate > 0 && nFormat >= 0 &&
+        const bool made = input.nb_channels > 0 && nRate >= kMinInputRate && nRate <= kMaxInputRate && nFormat >= 0 &&
                           swr_alloc_set_opts2(&m_pResampler, &stereo, AV_SAMPLE_FMT_FLT, m_nRate, &input,
                                               static_cast<AVSampleFormat>(nFormat), nRate, 0, nullptr) >= 0 &&
                           swr_init(m_pResampler) >= 0;
@@ -240,9 +251,10 @@ private:
                frame.ch_layout.nb_channels == m_nInputChannels;
     }
 
-    // Decodes the whole stream once: its exact length, and where each decoded frame's
-    // timestamp falls in the output, so that a seek can tell where it landed. Container
-    // durations are estimates, and decoders drop or add priming samples at the start.
+    // Decodes the whole stream once, where the packets cannot tell: its exact length, and
+    // where each decoded frame's timestamp falls in the output, so that a seek can tell
+    // where it landed. Container durations are estimates, and decoders drop or add priming
+    // samples at the start.
     bool BuildIndex()
     {
         if (!SeekDemuxer(m_nStart))
@@ -253,6 +265,49 @@ private:
         m_bIndexing = false;
         m_nLength = m_nNextFrame;
         return m_nLength > 0 && SeekDemuxer(m_nStart);
+    }
+
+    // MPEG audio (one frame a packet, the encoder's delay and padding told to the decoder
+    // from the Xing/Info header) and PCM tell their exact output from the packets alone, at
+    // the stream's own rate. Other containers' packet durations are estimates.
+    bool ScansExactly() const
+    {
+        const char* name = m_pFormat->iformat->name;
+        return (std::strcmp(name, "mp3") == 0 || std::strcmp(name, "wav") == 0) && m_pCodec->sample_rate == m_nRate;
+    }
+
+    // The length and the seek index from the packets' timestamps and durations, without
+    // decoding: what the decoder will give for each packet, less the samples it is told to
+    // skip at the start and the end. A decoded frame keeps its packet's timestamp. False
+    // when a packet lacks what that needs.
+    bool ScanIndex()
+    {
+        if (!SeekDemuxer(m_nStart))
+            return false;
+        const AVRational samples{1, m_pCodec->sample_rate};
+        int64_t frames = 0;
+        bool complete = true;
+        while (complete && av_read_frame(m_pFormat, m_pPacket) >= 0) {
+            if (m_pPacket->stream_index == m_nStream) {
+                complete = m_pPacket->pts != AV_NOPTS_VALUE && m_pPacket->duration > 0;
+                if (complete && (m_index.empty() || m_index.back().nTimestamp < m_pPacket->pts))
+                    m_index.push_back(IndexEntry{m_pPacket->pts, frames});
+                int64_t skipped = 0;
+                size_t sideSize = 0;
+                const uint8_t* side = av_packet_get_side_data(m_pPacket, AV_PKT_DATA_SKIP_SAMPLES, &sideSize);
+                if (side && sideSize >= 8)
+                    skipped = static_cast<int64_t>(AV_RL32(side)) + AV_RL32(side + 4);
+                const int64_t duration = av_rescale_q(m_pPacket->duration, Stream()->time_base, samples);
+                frames += std::max<int64_t>(0, duration - skipped);
+            }
+            av_packet_unref(m_pPacket);
+        }
+        if (!complete || frames <= 0) {
+            m_index.clear();
+            return false;
+        }
+        m_nLength = frames;
+        return true;
     }
 
     // Where a frame with this timestamp starts in the output.

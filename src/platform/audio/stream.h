@@ -1,7 +1,9 @@
 // stream.h: sampled streams (wav, aiff, mp1/2/3, ogg, wma/asf) decoded by FFmpeg from memory.
 //
-// Seeking is exact to the frame: the decoder lands before the target and discards up to it,
-// and the length is counted from the packets, not estimated from the bit rate.
+// Streams are decoded as they play. Seeking is exact to the frame: the decoder lands at a
+// packet before the target and discards up to it. The length is exact: MPEG audio and PCM
+// count it from the packets' headers at load, without decoding; other containers, whose
+// packet durations are estimates, are decoded once at load to count it.
 #pragma once
 
 #include <memory>

@@ -18,13 +18,4 @@ BOOL FreeLibrary(HMODULE hLibModule);
 // program itself.
 HMODULE GetModuleHandleA(LPCSTR lpModuleName);
 
-#define ERROR_MOD_NOT_FOUND 126
-#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
-#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
-// Only the text of ERROR_MOD_NOT_FOUND is known: the loader's reason why the last
-// LoadLibraryA failed (an undefined symbol, a file that is no library...). Returns the
-// number of characters written, 0 when there is none.
-DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPSTR lpBuffer,
-                     DWORD nSize, void* pArguments);
-
 #endif // _WIN32

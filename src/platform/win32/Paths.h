@@ -28,8 +28,8 @@ inline size_t ReadTextMode(void* pDestination, size_t size, size_t count, FILE* 
 // case, otherwise the path with slashes (so that opening it fails as usual).
 std::string ResolveWindowsPath(const std::string& path);
 
-// The resolved file opened for reading; null when it cannot be opened or is a folder. The
-// stream itself is binary: a reader in text mode reads it through the two functions below.
+// The resolved file opened for reading; null when it cannot be opened or is no regular file
+// (a folder, a FIFO, a device), found out without blocking. The stream itself is binary: a reader in text mode reads it through the two functions below.
 FILE* OpenFileForReading(const std::string& path, bool bTextMode);
 
 // fgetc and fread of a stream opened in text mode: a CR directly followed by LF is dropped.

@@ -138,9 +138,8 @@ TEST(RarFixtures, EncryptedMembersFailWithoutTheRightPassword)
     }
 }
 
-TEST(RarFixtures, DISABLED_EncryptedMembersOpenWithThePassword)
+TEST(RarFixtures, EncryptedMembersOpenWithThePassword)
 {
-    // Known gap: the 2.0 cipher's initial substitution table is not yet right.
     REQUIRE_FIXTURES();
     EXPECT_EQ(Extract(kFixtures + "rar202-comment-psw.rar", "FILE1.TXT", "password").AsBytes(), BytesOf("file1\r\n"));
     EXPECT_EQ(Extract(kFixtures + "rar202-comment-psw.rar", "FILE2.TXT", "password").AsBytes(), BytesOf("file2\r\n"));

@@ -1,11 +1,13 @@
-// RarTestArchive.h: a tiny writer of RAR 2.0 archives with stored members, for the cases the
-// real fixtures do not show (names, flipped CRCs, odd blocks, huge declared sizes).
+// RarTestArchive.h: a tiny writer of RAR 2.0 archives, for the cases the real fixtures do not
+// show (names, flipped CRCs, odd blocks, huge declared sizes). Members are stored as given;
+// RarTestEncoder.h makes compressed ones.
 #pragma once
 
 #include <zlib.h>
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@ struct Member {
     bool flipDataCrc = false;
     bool flipHeaderCrc = false;
     char method = '0';
+    // The CRC of the unpacked bytes, for members whose data is packed (default: data's CRC).
+    std::optional<uint32_t> unpackedCrc = std::nullopt;
 };
 
 class Writer {
@@ -109,7 +113,7 @@ private:
         Put32(body, m.declaredPackedSize ? m.declaredPackedSize : uint32_t(m.data.size()));
         Put32(body, m.declaredUnpackedSize ? m.declaredUnpackedSize : uint32_t(m.data.size()));
         body.push_back(2); // host: Windows
-        Put32(body, Crc(m.data) ^ (m.flipDataCrc ? 1u : 0u));
+        Put32(body, m.unpackedCrc.value_or(Crc(m.data)) ^ (m.flipDataCrc ? 1u : 0u));
         Put32(body, 0x5A2A0000); // a DOS time
         body.push_back(m.unpackVersion);
         body.push_back(uint8_t(m.method));

@@ -91,7 +91,7 @@ TEST_P(StreamDecoder, LengthMatchesWhatItPlaysAndSeeksAreExact)
     EXPECT_FALSE(decoder->Seek(length + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, StreamDecoder, testing::Values("wav", "mp3", "mp2", "ogg", "wma"));
+INSTANTIATE_TEST_SUITE_P(Formats, StreamDecoder, testing::Values("wav", "mp3", "mp3 without Xing", "mp2", "ogg", "wma"));
 
 TEST(Decoders, RejectWhatTheyCannotPlay)
 {
@@ -103,6 +103,14 @@ TEST(Decoders, RejectWhatTheyCannotPlay)
     for (size_t i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
     const Bytes rawPcm(wav.begin() + 44, wav.end()); // the samples without their header
+    // The header's sample rate (bytes 24 to 27) set to what no recording has: the resampler
+    // took minutes to build its filter for the first, and the second would play for hours.
+    auto withRate = [&wav](uint32_t rate) {
+        Bytes file = wav;
+        for (int i = 0; i < 4; ++i)
+            file[24 + i] = static_cast<unsigned char>(rate >> (8 * i));
+        return file;
+    };
 
     struct Case {
         const char* name;
@@ -120,6 +128,7 @@ TEST(Decoders, RejectWhatTheyCannotPlay)
     const Case streams[] = {
         {"noise", noise}, {"raw samples", rawPcm}, {"wav header cut", soundfiles::Truncated(wav, 30)},
         {"mp3 cut to its tag", soundfiles::Truncated(mp3, 100)}, {"module", mod}, {"one byte", Bytes{0x52}},
+        {"wav at 536 MHz", withRate(536871070)}, {"wav at 2 Hz", withRate(2)},
     };
     for (const Case& c : streams)
         EXPECT_FALSE(audio::CreateStreamDecoder(c.data.data(), c.data.size(), kRate)) << c.name;

@@ -62,6 +62,22 @@ protected:
         return true;
     }
 
+    // Waits until a looping channel's position goes back, as it does when it starts again.
+    static bool WaitUntilWrapped(DWORD channel, double timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+        QWORD previous = BASS_ChannelGetPosition(channel);
+        for (;;) {
+            const QWORD position = BASS_ChannelGetPosition(channel);
+            if (position < previous)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            previous = position;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     static double AudibleSeconds(const std::vector<int16_t>& samples)
     {
         return soundfiles::AudibleSeconds(samples, kRate);
@@ -139,8 +155,8 @@ TEST_F(DiskDevice, SpectrumPeaksAtTheSineFrequency)
     EXPECT_EQ(static_cast<int>(std::lround(1000.0 * 1024 / kRate)), peak);
     EXPECT_GT(bins[peak], 0.05f);
     EXPECT_LT(bins[200], bins[peak] / 100);
-    // Looping: still playing after its one second, and the position starts again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    // Looping: the position starts again, and the stream still plays.
+    EXPECT_TRUE(WaitUntilWrapped(stream, 10.0));
     EXPECT_EQ(BASS_ACTIVE_PLAYING, BASS_ChannelIsActive(stream));
     EXPECT_LT(BASS_ChannelGetPosition(stream), BASS_StreamGetLength(stream));
 }
@@ -233,6 +249,28 @@ TEST(Device, InitTwiceSaysAlreadyAndNoDriverFailsCleanly)
     EXPECT_FALSE(BASS_Init(99, kRate, 0, nullptr));
     EXPECT_EQ(BASS_ERROR_DEVICE, BASS_ErrorGetCode());
     ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
+    EXPECT_TRUE(BASS_Free());
+}
+
+// Device 0, "no sound", opens whatever driver the environment names: a stream plays through
+// at the device's pace, heard nowhere.
+TEST(Device, NoSoundDevicePlaysSilentlyWhereNoDriverOpens)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ASSERT_TRUE(BASS_Init(0, kRate, 0, nullptr)) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_Start());
+    Bytes wav = soundfiles::EncodedSine("wav", 0.3, 440);
+    const HSTREAM stream = BASS_StreamCreateFile(TRUE, wav.data(), 0, static_cast<DWORD>(wav.size()), 0);
+    ASSERT_NE(0u, stream) << BASS_ErrorGetCode();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
+    const auto deadline = started + std::chrono::seconds(10);
+    while (BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(BASS_ACTIVE_STOPPED, BASS_ChannelIsActive(stream));
+    EXPECT_EQ(BASS_StreamGetLength(stream), BASS_ChannelGetPosition(stream));
+    // Not mixed as fast as the processor goes: a device takes the time the sound lasts.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
     EXPECT_TRUE(BASS_Free());
 }
 

@@ -115,9 +115,10 @@ Bytes EncodedSine(const std::string& extension, double seconds, int frequency)
     if (auto found = made.find(key); found != made.end())
         return found->second;
     static const std::map<std::string, std::string> codecs = {
-        {"wav", "pcm_s16le"}, {"mp3", "libmp3lame"}, {"mp2", "mp2"}, {"ogg", "libvorbis"}, {"wma", "wmav2"}};
+        {"wav", "pcm_s16le"}, {"mp3", "libmp3lame"}, {"mp2", "mp2"}, {"ogg", "libvorbis"}, {"wma", "wmav2"},
+        {"mp3 without Xing", "libmp3lame -write_xing 0"}};
     const std::string folder = MakeTempDir();
-    const std::string path = folder + "/sine." + extension;
+    const std::string path = folder + "/sine." + extension.substr(0, extension.find(' '));
     char command[512];
     std::snprintf(command, sizeof command,
                   "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=%d:duration=%g:sample_rate=44100 "

@@ -20,7 +20,7 @@ Bytes TinyMidi();
 Bytes TinyRmid();
 
 // A stereo 44100 Hz sine made by ffmpeg's encoders: extension "wav", "mp3", "mp2", "ogg" or
-// "wma". Cached per process.
+// "wma", or "mp3 without Xing" (no Xing/Info header). Cached per process.
 Bytes EncodedSine(const std::string& extension, double seconds, int frequency);
 
 // Whether a General MIDI soundfont is where the MIDI player looks (fluid-soundfont-gm).

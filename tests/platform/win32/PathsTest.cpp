@@ -1,9 +1,16 @@
 // The file layer: Windows paths on a case-sensitive file system, and text-mode reads.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/win32/Paths.h"
 
@@ -108,4 +115,50 @@ TEST_F(PathsTest, TextModeBlocksCountWholeTranslatedElements)
     EXPECT_EQ(ReadTextMode(block, 0, 2, file), 0u);
     std::fclose(file);
     EXPECT_EQ(OpenFileForReading(m_folder + "/none.txt", true), nullptr);
+}
+
+// Only regular files are data files; what is no regular file is refused without blocking (a
+// FIFO would hold the open until a writer came).
+TEST_F(PathsTest, OnlyRegularFilesOpenAndNothingElseBlocks)
+{
+    Write("data/real.txt", "real");
+    fs::create_directories(m_folder + "/data/folder");
+    ASSERT_EQ(mkfifo((m_folder + "/data/pipe.png").c_str(), 0600), 0);
+    fs::create_symlink("real.txt", m_folder + "/data/link.txt");
+    fs::create_symlink("pipe.png", m_folder + "/data/link-to-pipe.png");
+    fs::create_symlink("/dev/zero", m_folder + "/data/zeros.raw");
+    struct Case {
+        const char* name;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"\\data\\real.txt", true},        {"\\DATA\\LINK.TXT", true},
+        {"\\data\\folder", false},         {"\\data\\pipe.png", false},
+        {"\\data\\link-to-pipe.png", false}, {"\\data\\zeros.raw", false},
+    };
+    for (const Case& c : cases) {
+        // Should an open block all the same, a writer comes after a while and lets it go.
+        std::atomic<bool> done{false};
+        std::thread rescuer([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!done && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done) {
+                const int fd = open((m_folder + "/data/pipe.png").c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    close(fd);
+            }
+        });
+        const auto started = std::chrono::steady_clock::now();
+        FILE* file = OpenFileForReading(m_folder + c.name, false);
+        const bool blocked = !done.exchange(true) && std::chrono::steady_clock::now() - started > std::chrono::seconds(2);
+        rescuer.join();
+        EXPECT_FALSE(blocked) << c.name;
+        EXPECT_EQ(file != nullptr, c.opens) << c.name;
+        if (file) {
+            char text[8] = {};
+            EXPECT_EQ(std::fread(text, 1, sizeof text, file), 4u) << c.name; // reads block as usual again
+            std::fclose(file);
+        }
+    }
 }

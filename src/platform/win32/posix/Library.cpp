@@ -2,13 +2,11 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
-namespace {
+#include "platform/win32/LastError.h"
 
-thread_local std::string t_lastLoadFailure;
+namespace {
 
 // The name dlopen gets: always with a slash, so that it is opened as a path and never
 // searched for on the library path.
@@ -39,23 +37,9 @@ HMODULE LoadLibraryA(LPCSTR lpLibFileName)
     }
     // Each library keeps its own symbols: a plugin carries its own copy of the framework.
     void* pHandle = dlopen(LibraryPath(lpLibFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!pHandle) {
-        const char* szReason = dlerror();
-        t_lastLoadFailure = szReason ? szReason : "";
-    }
+    if (!pHandle)
+        SetLastErrorWithText(ERROR_MOD_NOT_FOUND, dlerror());
     return static_cast<HMODULE>(pHandle);
-}
-
-DWORD FormatMessageA(DWORD /*dwFlags*/, LPCVOID /*lpSource*/, DWORD dwMessageId, DWORD /*dwLanguageId*/,
-                     LPSTR lpBuffer, DWORD nSize, void* /*pArguments*/)
-{
-    if (dwMessageId != ERROR_MOD_NOT_FOUND || !lpBuffer || nSize == 0 || t_lastLoadFailure.empty()) {
-        return 0;
-    }
-    const size_t nCopied = std::min<size_t>(t_lastLoadFailure.size(), nSize - 1);
-    std::memcpy(lpBuffer, t_lastLoadFailure.data(), nCopied);
-    lpBuffer[nCopied] = '\0';
-    return static_cast<DWORD>(nCopied);
 }
 
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
@@ -63,7 +47,11 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
     if (!hModule || !lpProcName) {
         return nullptr;
     }
-    return reinterpret_cast<FARPROC>(dlsym(hModule, lpProcName));
+    dlerror();
+    void* pSymbol = dlsym(hModule, lpProcName);
+    if (!pSymbol)
+        SetLastErrorWithText(ERROR_PROC_NOT_FOUND, dlerror());
+    return reinterpret_cast<FARPROC>(pSymbol);
 }
 
 BOOL FreeLibrary(HMODULE hLibModule)

@@ -2,6 +2,7 @@
 #include "platform/win32/Paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,15 +91,28 @@ std::string ResolveWindowsPath(const std::string& path)
     return resolved;
 }
 
+// Data files are regular files. A folder opens for reading here, but not on Windows; a FIFO
+// or a device would block the open, or every read, for ever. So the file is opened without
+// blocking, checked, and only then read as usual.
 FILE* OpenFileForReading(const std::string& path, bool /*bTextMode*/)
 {
     const std::string resolved = ResolveWindowsPath(path);
-    FILE* file = resolved.empty() ? nullptr : std::fopen(resolved.c_str(), "rb");
-    // A folder opens for reading here, but not on Windows: it is no file to read.
-    struct stat info {};
-    if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(file);
+    if (resolved.empty()) {
         return nullptr;
+    }
+    const int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
     }
     return file;
 }

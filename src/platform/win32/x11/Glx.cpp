@@ -1,6 +1,7 @@
 // Pixel formats, contexts, fonts and buffer swaps on GLX. Pixel format n is the n-th GLX
 // framebuffer config of the screen that can draw RGBA into a window through a TrueColor
-// visual; the list is made once per process.
+// visual; the list is made once per process. With off-screen surfaces (OffscreenSurfaces.h)
+// the formats, contexts and surfaces are EGL's (Egl.cpp) and the same rules choose them.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -10,8 +11,11 @@
 
 // The stand-in's headers come first: GL's headers define APIENTRY only when it is not defined.
 #include "platform/win32/LastError.h"
+#include "platform/win32/OffscreenSurfaces.h"
 #include "platform/win32/Wgl.h"
+#include "platform/win32/x11/Egl.h"
 #include "platform/win32/x11/Internal.h"
+#include "platform/win32/x11/PixelFormat.h"
 #include "platform/win32/x11/X11Connection.h"
 
 #include <GL/glx.h>
@@ -19,19 +23,10 @@
 namespace orb::x11 {
 namespace {
 
-struct PixelFormat {
-    GLXFBConfig config;
-    int visualId;
-    int bufferSize, red, green, blue, alpha, depth, stencil;
-    int accumRed, accumGreen, accumBlue, accumAlpha, aux;
-    int doubleBuffer, stereo, sampleBuffers, samples;
-    bool slow;
-    unsigned long redMask, greenMask, blueMask;
-};
-
 struct ContextRecord {
     GLXContext context;
     int pixelFormat;
+    void* eglContext; // off-screen surfaces only
 };
 
 std::vector<ContextRecord*> g_contexts;
@@ -48,8 +43,15 @@ int ConfigAttribute(Display* display, GLXFBConfig config, int attribute) {
 const std::vector<PixelFormat>& PixelFormats() {
     static std::vector<PixelFormat> formats;
     static bool listed = false;
+    if (listed)
+        return formats;
+    if (OffscreenSurfacesInUse()) {
+        listed = true;
+        formats = egl::ListFormats();
+        return formats;
+    }
     Display* display = GetDisplay();
-    if (listed || !display)
+    if (!display)
         return formats;
     listed = true;
     int count = 0;
@@ -165,6 +167,12 @@ const char* WglExtensionString() {
     if (text.empty()) {
         text = "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format "
                "WGL_ARB_make_current_read";
+        if (OffscreenSurfacesInUse()) {
+            const auto& formats = PixelFormats();
+            if (std::any_of(formats.begin(), formats.end(), [](const PixelFormat& f) { return f.sampleBuffers; }))
+                text += " WGL_ARB_multisample";
+            return text.c_str();
+        }
         Display* display = GetDisplay();
         const char* glx = display ? glXQueryExtensionsString(display, GetScreen()) : nullptr;
         if (glx && std::strstr(glx, "GLX_ARB_multisample"))
@@ -293,6 +301,16 @@ BOOL WINAPI GetPixelFormatAttribfvARB(HDC hdc, int iPixelFormat, int iLayerPlane
 }
 
 bool MakeCurrent(DeviceContext* draw, DeviceContext* read, ContextRecord* context) {
+    if (OffscreenSurfacesInUse()) {
+        if (!egl::MakeCurrent(draw, read, context ? context->eglContext : nullptr)) {
+            SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+            return false;
+        }
+        g_currentContext = context;
+        g_currentDrawDC = context ? draw : nullptr;
+        g_currentReadDC = context ? read : nullptr;
+        return true;
+    }
     Display* display = GetDisplay();
     if (!display)
         return false;
@@ -314,7 +332,11 @@ bool MakeCurrent(DeviceContext* draw, DeviceContext* read, ContextRecord* contex
 }
 
 // GLX itself judges whether the context's config suits the window's.
-bool CanBeCurrent(const DeviceContext* dc) { return dc && dc->pixelFormat != 0 && dc->window->xid != None; }
+bool CanBeCurrent(const DeviceContext* dc) {
+    if (OffscreenSurfacesInUse())
+        return dc && dc->pixelFormat != 0 && egl::HasSurface(dc);
+    return dc && dc->pixelFormat != 0 && dc->window->xid != None;
+}
 
 BOOL WINAPI MakeContextCurrentARB(HDC hDrawDC, HDC hReadDC, HGLRC hglrc) {
     if (!hglrc)
@@ -360,6 +382,8 @@ void ReleaseContextOfWindow(WindowRecord* record) {
     if (g_currentContext && ((g_currentDrawDC && g_currentDrawDC->window == record) ||
                              (g_currentReadDC && g_currentReadDC->window == record)))
         MakeCurrent(nullptr, nullptr, nullptr);
+    if (OffscreenSurfacesInUse())
+        egl::DestroySurface(&record->dc);
 }
 
 } // namespace orb::x11
@@ -425,6 +449,14 @@ BOOL SetPixelFormat(HDC hdc, int iPixelFormat, const PIXELFORMATDESCRIPTOR*) {
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return FALSE;
     }
+    if (OffscreenSurfacesInUse()) {
+        if (!egl::CreateSurface(dc, *f)) {
+            SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+            return FALSE;
+        }
+        dc->pixelFormat = iPixelFormat;
+        return TRUE;
+    }
     Display* display = GetDisplay();
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, f->config);
     if (!visual) {
@@ -450,7 +482,10 @@ BOOL SwapBuffers(HDC hdc) {
     DeviceContext* dc = orb::x11::FromHandle(hdc);
     if (!dc || !dc->pixelFormat)
         return FALSE;
-    glXSwapBuffers(GetDisplay(), dc->window->xid);
+    if (OffscreenSurfacesInUse())
+        egl::Swap(dc);
+    else
+        glXSwapBuffers(GetDisplay(), dc->window->xid);
     return TRUE;
 }
 
@@ -460,6 +495,16 @@ HGLRC wglCreateContext(HDC hdc) {
     if (!f) {
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return nullptr;
+    }
+    if (OffscreenSurfacesInUse()) {
+        void* context = egl::CreateContext(*f);
+        if (!context) {
+            SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+            return nullptr;
+        }
+        auto* record = new ContextRecord{nullptr, dc->pixelFormat, context};
+        g_contexts.push_back(record);
+        return reinterpret_cast<HGLRC>(record);
     }
     Display* display = GetDisplay();
     ClearXError();
@@ -471,7 +516,7 @@ HGLRC wglCreateContext(HDC hdc) {
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return nullptr;
     }
-    auto* record = new ContextRecord{context, dc->pixelFormat};
+    auto* record = new ContextRecord{context, dc->pixelFormat, nullptr};
     g_contexts.push_back(record);
     return reinterpret_cast<HGLRC>(record);
 }
@@ -484,7 +529,10 @@ BOOL wglDeleteContext(HGLRC hglrc) {
     }
     if (record == g_currentContext)
         MakeCurrent(nullptr, nullptr, nullptr);
-    glXDestroyContext(GetDisplay(), record->context);
+    if (record->eglContext)
+        egl::DestroyContext(record->eglContext);
+    else
+        glXDestroyContext(GetDisplay(), record->context);
     g_contexts.erase(std::remove(g_contexts.begin(), g_contexts.end(), record), g_contexts.end());
     delete record;
     return TRUE;
@@ -504,10 +552,15 @@ PROC wglGetProcAddress(LPCSTR lpszProc) {
             return own.function;
     if (std::strncmp(lpszProc, "wgl", 3) == 0)
         return nullptr;
+    if (OffscreenSurfacesInUse())
+        return egl::GetProcAddress(lpszProc);
     return AsProc(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(lpszProc)));
 }
 
 BOOL wglUseFontBitmapsA(HDC hdc, DWORD first, DWORD count, DWORD listBase) {
+    // Fonts come from the X server, and an off-screen context is no GLX context.
+    if (OffscreenSurfacesInUse())
+        return FALSE;
     Display* display = GetDisplay();
     if (!orb::x11::FromHandle(hdc) || !g_currentContext || !display)
         return FALSE;

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "platform/win32/OffscreenSurfaces.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/x11/Internal.h"
 #include "platform/win32/x11/X11Connection.h"
@@ -105,6 +106,9 @@ void TranslateEvent(XEvent& event) {
 }
 
 void PumpXEvents() {
+    // Off-screen windows have no X window whose events could arrive.
+    if (OffscreenSurfacesInUse())
+        return;
     Display* display = GetDisplay();
     if (!display)
         return;

@@ -1,5 +1,7 @@
 // Windows and window classes on X11: an HWND is a WindowRecord, its X window is created
-// with the default visual and replaced when a pixel format is set.
+// with the default visual and replaced when a pixel format is set. With off-screen surfaces
+// (OffscreenSurfaces.h) a window has no X window: its device context's surface is its
+// picture, and the calls below that would show it change only the record.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -13,6 +15,7 @@
 #include <X11/Xutil.h>
 
 #include "platform/win32/LastError.h"
+#include "platform/win32/OffscreenSurfaces.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/x11/Internal.h"
 #include "platform/win32/x11/WindowRecord.h"
@@ -30,11 +33,6 @@ struct WindowClass {
 std::map<std::string, WindowClass>& Classes() {
     static std::map<std::string, WindowClass> classes;
     return classes;
-}
-
-std::vector<WindowRecord*>& Windows() {
-    static std::vector<WindowRecord*> windows;
-    return windows;
 }
 
 int g_cursorCounter = 0;
@@ -120,6 +118,8 @@ bool CreateXWindow(WindowRecord* record, Visual* visual, int depth) {
 }
 
 void DestroyXWindow(WindowRecord* record) {
+    if (record->xid == None)
+        return;
     Display* display = GetDisplay();
     if (record->xid != None)
         XDestroyWindow(display, record->xid);
@@ -148,31 +148,6 @@ void WaitForMapState(Display* display, Window xid, int eventType) {
 }
 
 } // namespace
-
-WindowRecord* FromHandle(HWND hwnd) {
-    auto* record = reinterpret_cast<WindowRecord*>(hwnd);
-    if (!record)
-        return nullptr;
-    auto& windows = Windows();
-    return std::find(windows.begin(), windows.end(), record) != windows.end() ? record : nullptr;
-}
-
-WindowRecord* FromXWindow(Window xid) {
-    for (WindowRecord* record : Windows())
-        if (record->xid == xid)
-            return record;
-    return nullptr;
-}
-
-DeviceContext* FromHandle(HDC hdc) {
-    auto* dc = reinterpret_cast<DeviceContext*>(hdc);
-    if (!dc)
-        return nullptr;
-    for (WindowRecord* record : Windows())
-        if (&record->dc == dc)
-            return dc;
-    return nullptr;
-}
 
 bool RecreateWithVisual(WindowRecord* record, Visual* visual, int depth) {
     Display* display = GetDisplay();
@@ -263,7 +238,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    if (!GetDisplay()) {
+    const bool offscreen = OffscreenSurfacesInUse();
+    if (!offscreen && !GetDisplay()) {
         SetLastError(ERROR_DC_NOT_FOUND);
         return nullptr;
     }
@@ -276,7 +252,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     record->parent = hWndParent;
     record->rect = {x, y, x + nWidth, y + nHeight};
     record->dc.window = record;
-    if (!CreateXWindow(record, nullptr, 0)) {
+    if (!offscreen && !CreateXWindow(record, nullptr, 0)) {
         delete record;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -326,6 +302,10 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     if (!record)
         return FALSE;
     BOOL wasVisible = record->visible ? TRUE : FALSE;
+    if (record->xid == None) {
+        record->visible = nCmdShow != SW_HIDE;
+        return wasVisible;
+    }
     Display* display = GetDisplay();
     if (nCmdShow == SW_HIDE) {
         if (record->visible) {
@@ -352,9 +332,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 BOOL UpdateWindow(HWND hWnd) {
-    if (!FromHandle(hWnd))
+    WindowRecord* record = FromHandle(hWnd);
+    if (!record)
         return FALSE;
-    XFlush(GetDisplay());
+    if (record->xid != None)
+        XFlush(GetDisplay());
     return TRUE;
 }
 
@@ -362,28 +344,15 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL) {
     WindowRecord* record = FromHandle(hWnd);
     if (!record || nWidth < 1 || nHeight < 1)
         return FALSE;
+    if (record->xid == None) {
+        record->rect = {x, y, x + nWidth, y + nHeight};
+        return TRUE;
+    }
     XMoveResizeWindow(GetDisplay(), record->xid, x, y, static_cast<unsigned>(nWidth),
                       static_cast<unsigned>(nHeight));
     XSync(GetDisplay(), False);
     // The rectangle and WM_SIZE follow from the server's ConfigureNotify, as for a resize by
     // the user, so both paths behave alike.
-    return TRUE;
-}
-
-BOOL GetWindowRect(HWND hWnd, RECT* pRect) {
-    WindowRecord* record = FromHandle(hWnd);
-    if (!record || !pRect) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    RECT rect = record->rect;
-    for (WindowRecord* parent = FromHandle(record->parent); parent; parent = FromHandle(parent->parent)) {
-        rect.left += parent->rect.left;
-        rect.right += parent->rect.left;
-        rect.top += parent->rect.top;
-        rect.bottom += parent->rect.top;
-    }
-    *pRect = rect;
     return TRUE;
 }
 
@@ -425,6 +394,8 @@ BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString) {
         return FALSE;
     }
     record->title = lpString ? lpString : "";
+    if (record->xid == None)
+        return TRUE;
     SetXTitle(GetDisplay(), record->xid, record->title);
     // Synchronous, as on Windows: other clients read the new title once this returns.
     XSync(GetDisplay(), False);

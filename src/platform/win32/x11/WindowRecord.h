@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <X11/Xlib.h>
 
@@ -36,6 +37,8 @@ struct WindowRecord {
     DeviceContext dc;
 };
 
+// Every live window of this module (WindowRecords.cpp).
+std::vector<WindowRecord*>& Windows();
 WindowRecord* FromHandle(HWND hwnd);   // null for anything that is not a live window
 WindowRecord* FromXWindow(Window xid); // null for windows that are not ours
 inline HWND ToHandle(WindowRecord* record) { return reinterpret_cast<HWND>(record); }

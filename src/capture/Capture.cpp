@@ -1,0 +1,193 @@
+// Capture.cpp: the capture session around the demo's run.
+#include "capture/Capture.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "capture/CaptureTiming.h"
+#include "demo/Demo.h"
+#include "platform/audio/OfflineOutput.h"
+#include "platform/win32/OffscreenSurfaces.h"
+
+namespace {
+
+// Reads on their way before the oldest is mapped, when reads finish later; and frames handed
+// to the encoder and not yet encoded, at most: the renderer waits beyond. Each is a read-back
+// slot, a picture's worth of memory.
+constexpr int kReadsInFlight = 3;
+constexpr int kQueueLength = 6;
+
+// Ctrl-C asks for the end; the frame in progress finishes and the files are completed. A
+// second Ctrl-C ends the process as usual.
+std::atomic<bool> g_bInterrupted{false};
+
+void OnInterrupt(int)
+{
+    g_bInterrupted = true;
+}
+
+void CatchInterrupt()
+{
+    g_bInterrupted = false;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void ReleaseInterrupt()
+{
+    signal(SIGINT, SIG_DFL);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+CCapture::CCapture(const std::string& strPath, int nFps)
+    : m_strPath(strPath), m_nFps(nFps), m_clock(nFps), m_progress(stderr)
+{
+}
+
+CCapture::~CCapture()
+{
+    std::string ignored;
+    if (m_pThread != nullptr) {
+        Finish(&ignored);
+    }
+}
+
+bool CCapture::Prepare(std::string* pError)
+{
+    m_pFormat = FindCaptureFormat(m_strPath, pError);
+    if (m_pFormat == nullptr || !CCaptureEncoder::IsAvailable(*m_pFormat, pError)) {
+        return false;
+    }
+    if (!UseOffscreenSurfaces()) {
+        *pError = "no off-screen OpenGL: EGL offers no pixel buffers on Mesa's surfaceless platform, nor on an X "
+                  "display";
+        return false;
+    }
+    audio::SetOfflineOutput(true);
+    return true;
+}
+
+bool CCapture::Open(int nWidth, int nHeight, float fDemoStart, float fDemoLength, std::string* pError)
+{
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
+    m_nTotalFrames = CountCaptureFrames(fDemoStart, fDemoLength, m_nFps);
+    if (m_nTotalFrames == 0) {
+        *pError = "nothing to capture: the demo ends where it starts (#DemoLength " + std::to_string(fDemoLength) +
+                  ", start " + std::to_string(fDemoStart) + ")";
+        return false;
+    }
+    if (!m_encoder.Open(*m_pFormat, m_strPath, nWidth, nHeight, m_nFps, kSampleRate, pError)) {
+        return false;
+    }
+    m_pThread = std::make_unique<CEncoderThread>(m_encoder, kReadsInFlight + kQueueLength);
+    CatchInterrupt();
+    return true;
+}
+
+void CCapture::OnFrameEnd(CDemo& demo)
+{
+    if (!m_bStarted) {
+        m_bStarted = true;
+        m_firstFrame = std::chrono::steady_clock::now();
+        m_readback.Start(m_nWidth, m_nHeight, kReadsInFlight + kQueueLength);
+        m_bReading = true;
+    }
+    // A frame the encoder gave back: its slot's picture is done with.
+    std::unique_ptr<CapturedFrame> frame = m_pThread->TakeFree();
+    m_readback.Release(frame->slot);
+    const int64_t frameNumber = m_clock.GetFrame();
+    const int64_t samples = FirstSampleOfFrame(frameNumber + 1, m_nFps, kSampleRate) -
+                            FirstSampleOfFrame(frameNumber, m_nFps, kSampleRate);
+    frame->samples.resize(2 * static_cast<size_t>(samples));
+    // The sound from this frame's moment to the next one's, with what the frame just started.
+    audio::RenderOfflineOutput(frame->samples.data(), static_cast<int>(samples));
+    m_readback.Read(frame->slot);
+    m_inFlight.push_back(std::move(frame));
+    if (static_cast<int>(m_inFlight.size()) >= (m_readback.IsAsynchronous() ? kReadsInFlight : 1)) {
+        HandOverOldest();
+    }
+
+    ++m_nFramesDone;
+    m_clock.Advance();
+    m_progress.Update(m_nFramesDone, m_nTotalFrames, SecondsSince(m_firstFrame));
+    if (m_nFramesDone >= m_nTotalFrames || g_bInterrupted || !m_pThread->IsHealthy()) {
+        demo.RequestQuit();
+    }
+}
+
+void CCapture::HandOverOldest()
+{
+    std::unique_ptr<CapturedFrame> frame = std::move(m_inFlight.front());
+    m_inFlight.pop_front();
+    frame->picture = m_readback.Map(frame->slot);
+    m_pThread->Submit(std::move(frame));
+}
+
+void CCapture::OnRunEnd()
+{
+    if (!m_bReading) {
+        return;
+    }
+    while (!m_inFlight.empty()) {
+        HandOverOldest();
+    }
+    // The encoder reads the mapped pictures: they are released only once it is done.
+    m_pThread->WaitUntilIdle();
+    m_readback.Stop();
+    m_bReading = false;
+}
+
+bool CCapture::Finish(std::string* pError)
+{
+    OnRunEnd();
+    ReleaseInterrupt();
+    if (m_pThread == nullptr) {
+        return true;
+    }
+    const bool healthy = m_pThread->IsHealthy();
+    bool finished = m_pThread->Finish(pError);
+    m_pThread.reset();
+    if (finished && !healthy) {
+        *pError = "the encoder failed while writing; the file holds what was encoded before";
+        finished = false;
+    }
+    const double elapsed = m_bStarted ? SecondsSince(m_firstFrame) : 0.0;
+    m_progress.End(m_nFramesDone, m_nTotalFrames, elapsed);
+    if (g_bInterrupted) {
+        std::fprintf(stderr, "Interrupted: the capture ends after frame %lld.\n",
+                     static_cast<long long>(m_nFramesDone));
+    }
+    std::fprintf(stderr, "Wrote %s: %s (%lld frames at %d fps, %dx%d, %s), %s\n", m_strPath.c_str(),
+                 FormatDuration(static_cast<double>(m_nFramesDone) / m_nFps).c_str(),
+                 static_cast<long long>(m_nFramesDone), m_nFps, m_nWidth, m_nHeight, m_pFormat->szKind,
+                 FormatSize(WrittenBytes()).c_str());
+    return finished;
+}
+
+uint64_t CCapture::WrittenBytes() const
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(m_strPath, error)) {
+        const auto size = std::filesystem::file_size(m_strPath, error);
+        return error ? 0 : size;
+    }
+    uint64_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_strPath, error)) {
+        if (entry.is_regular_file(error)) {
+            total += entry.file_size(error);
+        }
+    }
+    return total;
+}

@@ -1,0 +1,100 @@
+// EncoderThread.cpp: the queue and the encoding thread.
+#include "capture/EncoderThread.h"
+
+#include "capture/CaptureEncoder.h"
+
+CEncoderThread::CEncoderThread(CCaptureEncoder& encoder, int nFrames) : m_encoder(encoder)
+{
+    for (int slot = nFrames - 1; slot >= 0; --slot) {
+        auto frame = std::make_unique<CapturedFrame>();
+        frame->slot = slot;
+        m_free.push_back(std::move(frame));
+    }
+    m_thread = std::thread(&CEncoderThread::Work, this);
+}
+
+CEncoderThread::~CEncoderThread()
+{
+    std::string ignored;
+    Finish(&ignored);
+}
+
+std::unique_ptr<CapturedFrame> CEncoderThread::TakeFree()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [&] { return !m_free.empty(); });
+    std::unique_ptr<CapturedFrame> frame = std::move(m_free.back());
+    m_free.pop_back();
+    return frame;
+}
+
+void CEncoderThread::Submit(std::unique_ptr<CapturedFrame> pFrame)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_bFailed || m_bFinishing) {
+            m_free.push_back(std::move(pFrame));
+            return;
+        }
+        m_queue.push_back(std::move(pFrame));
+    }
+    m_changed.notify_all();
+}
+
+void CEncoderThread::WaitUntilIdle()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [&] { return m_queue.empty() && !m_bBusy; });
+}
+
+bool CEncoderThread::IsHealthy() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return !m_bFailed;
+}
+
+bool CEncoderThread::Finish(std::string* pError)
+{
+    if (!m_thread.joinable()) {
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bFinishing = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+    return m_encoder.Finish(pError) && !m_bFailed;
+}
+
+void CEncoderThread::Work()
+{
+    for (;;) {
+        std::unique_ptr<CapturedFrame> frame;
+        {
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_changed.wait(guard, [&] { return !m_queue.empty() || m_bFinishing; });
+            if (m_queue.empty()) {
+                return;
+            }
+            frame = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_bBusy = true;
+        }
+        const bool encoded = frame->picture != nullptr && m_encoder.WriteVideo(frame->picture) &&
+                             m_encoder.WriteAudio(frame->samples.data(), static_cast<int>(frame->samples.size() / 2));
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_free.push_back(std::move(frame));
+            if (!encoded) {
+                m_bFailed = true;
+                while (!m_queue.empty()) {
+                    m_free.push_back(std::move(m_queue.front()));
+                    m_queue.pop_front();
+                }
+            }
+            m_bBusy = false;
+        }
+        m_changed.notify_all();
+    }
+}

@@ -1,0 +1,2 @@
+// The demo's header, included from below.
+#pragma once
