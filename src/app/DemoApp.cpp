@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/AppSettings.h"
+#include "app/AuthorMode.h"
 #include "app/CommandLine.h"
 #include "app/DriverCheck.h"
 #include "app/StartupDialog.h"
@@ -93,15 +94,24 @@ bool CDemoApp::OnInit()
         }
     }
 
+    ApplyDialogChoices();
+    return true;
+}
+
+void CDemoApp::ApplyDialogChoices()
+{
+    const AppSettings& settings = GetAppSettings();
     SetLoop(settings.loop);
     SetAspect(settings.aspect);
     SetWindowMode(GetWindowWidth(), GetWindowHeight(), !PlaysInWindow(GetAppProcess().options));
-    return true;
 }
 
 void CDemoApp::OnLoadBegin()
 {
     m_loadingPacer.Reset();
+    if (m_pAuthorMode != nullptr) {
+        m_pAuthorMode->OnWindowReady();
+    }
     std::unique_ptr<CInput> picture(OpenInput(kLoadingPicture, false, GetAppProcess().dataArchive));
     if (picture != nullptr) {
         DropLoadingTexture();
@@ -146,11 +156,21 @@ void CDemoApp::OnFrameBegin(float fTime, uint32_t uFrame)
     CLogger::Instance().Write("\nFrame %u, time %f", static_cast<unsigned>(uFrame), static_cast<double>(fTime));
 }
 
-void CDemoApp::OnFrameEnd(float /*fTime*/, uint32_t /*uFrame*/)
+void CDemoApp::OnFrameEnd(float fTime, uint32_t /*uFrame*/)
 {
     CLogger::Instance().Write("\nEndframe");
+    if (m_pAuthorMode != nullptr) {
+        m_pAuthorMode->OnFrameEnd(fTime);
+    }
     if (m_pCapture != nullptr) {
         m_pCapture->OnFrameEnd(*this);
+    }
+}
+
+void CDemoApp::OnRunBegin()
+{
+    if (m_pAuthorMode != nullptr) {
+        m_pAuthorMode->OnRunBegin();
     }
 }
 

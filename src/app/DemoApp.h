@@ -20,6 +20,8 @@ namespace UtilGL::Texturing {
 class CTexture2D;
 }
 
+class CAuthorMode;
+
 class CDemoApp : public CDemo {
 public:
     CDemoApp() = default;
@@ -33,6 +35,13 @@ public:
     void OnFrameBegin(float fTime, uint32_t uFrame) override;
     void OnFrameEnd(float fTime, uint32_t uFrame) override;
     void OnEffectBegin(CEffect* pEffect) override;
+    void OnRunBegin() override;
+
+    // The dialog's choices applied to the demo: looping, aspect, window mode. Again after
+    // the author mode loads the script anew.
+    void ApplyDialogChoices();
+    // The author mode this run serves (not owned), or null.
+    void SetAuthorMode(CAuthorMode* pAuthorMode) { m_pAuthorMode = pAuthorMode; }
 
     const UtilGL::Texturing::CTexture2D* GetLoadingTexture() const { return m_pLoadingTexture; }
     // Not owned; it must outlive the run. Null plays as usual.
@@ -43,5 +52,6 @@ private:
 
     UtilGL::Texturing::CTexture2D* m_pLoadingTexture = nullptr; // only while loading
     CLoadingScreenPacer m_loadingPacer;
+    CAuthorMode* m_pAuthorMode = nullptr;
     CCapture* m_pCapture = nullptr;
 };

@@ -90,7 +90,9 @@ bool ParseLaunchOptions(const std::vector<std::string>& words, LaunchOptions& op
         if (word == "-window") {
             options.window = true;
         } else if (word == "-author") {
+            // An author works beside an editor: the author mode plays in a window.
             options.author = true;
+            options.window = true;
         } else if (word == "--help" || word == "-h" || word == "/?") {
             options.help = true;
         } else if (word == "--version") {
@@ -140,7 +142,8 @@ std::string LaunchOptionsHelp()
            "  -depthmap16, -depthmap24, -depthmap32\n"
            "                  the shadow maps' depth precision\n"
            "  -window         play in a desktop window instead of full screen\n"
-           "  -author         author mode: seek, pause, live reload and an overlay\n"
+           "  -author         author mode (in a window): Space pause, Left/Right 1 s (Shift 10 s),\n"
+           "                  Home/End start/end, . one frame, O overlay; reloads what changes\n"
            "  -start=SECONDS  start at this demo time\n"
            "  -capture=FILE   render to a video file (.mp4, .mkv, or a folder/ of PNG frames)\n"
            "  -fps=N          frames per second of a capture (60)\n"

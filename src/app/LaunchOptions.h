@@ -24,8 +24,8 @@ struct LaunchOptions {
 };
 
 // Whether the demo plays in a desktop window (resizable, the picture at the script's aspect,
-// the cursor shown, no mode switch) instead of full screen.
-inline bool PlaysInWindow(const LaunchOptions& options) { return options.window; }
+// the cursor shown, no mode switch) instead of full screen. Author mode plays in one too.
+inline bool PlaysInWindow(const LaunchOptions& options) { return options.window || options.author; }
 
 // The words of a raw Windows command line: blanks separate, double quotes group.
 std::vector<std::string> SplitCommandLine(const std::string& line);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/AppSettings.h"
+#include "app/AuthorMode.h"
 #include "app/CommandLine.h"
 #include "app/DemoApp.h"
 #include "app/DesktopLogSink.h"
@@ -84,6 +85,11 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
     if (!demo->LoadScript("demo.txt", process.dataArchive)) {
         return 0;
     }
+    if (process.options.hasStart) {
+        // The first frame of every pass stands where a straight run to that time would.
+        demo->SetDemoStart(static_cast<float>(process.options.startSeconds));
+        demo->RequestSeekFrame();
+    }
     if (capture != nullptr) {
         const LaunchOptions& options = process.options;
         std::string captureError;
@@ -96,7 +102,14 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
         demo->SetCapture(capture.get());
         demo->SetClock(&capture->GetClock());
     }
+    std::unique_ptr<CAuthorMode> author;
+    if (process.options.author) {
+        author = std::make_unique<CAuthorMode>(*demo, &textureSettings);
+        demo->SetAuthorMode(author.get());
+    }
     bool completed = demo->Run(process.dataArchive, &textureSettings);
+    demo->SetAuthorMode(nullptr);
+    author.reset();
     demo.reset();
     if (capture != nullptr) {
         std::string captureError;

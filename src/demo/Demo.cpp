@@ -43,6 +43,7 @@ bool CDemo::ResetSettings()
     m_fDemoLength = 0.0f;
     m_bLoop = false;
     m_bQuitRequested = false;
+    m_bSeekFrame = false;
     m_uFrameCount = 0;
     return true;
 }

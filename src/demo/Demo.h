@@ -67,6 +67,13 @@ public:
     // The clock the main loop reads (not owned; it must outlive the run); null gives the
     // demo its own clock back.
     void SetClock(CDemoClock* pClock) { m_pClock = pClock != nullptr ? pClock : &m_soundClock; }
+    CDemoClock* GetClock() const { return m_pClock; }
+    // Where each pass starts, in place of the script's "#DemoStart" (a start time asked for
+    // on the command line).
+    void SetDemoStart(float fSeconds) { m_fDemoStart = fSeconds; }
+    // The next frame is a jump: each effect active then runs its commands that lie before
+    // the frame's time, in order, as a pass replayed from the start would have left it.
+    void RequestSeekFrame() { m_bSeekFrame = true; }
     bool ApplyViewport();
 
     // The script: settings, hidden layers, resources and effects (DemoScriptLoader.cpp).
@@ -84,6 +91,11 @@ public:
     bool LoadData(const std::string& strArchive, const TextureLoadSettings* pTextureSettings);
     bool FreeData();
     bool FreeDemo();
+    // The files of the given resources changed: every effect's data is freed, those
+    // resources are loaded again, then every effect's data; the rest stays loaded. A
+    // failure is reported as LoadData reports it and leaves the data freed.
+    bool ReloadData(const std::vector<CResource*>& changed, const std::string& strArchive,
+                    const TextureLoadSettings* pTextureSettings);
 
     // One frame at demo time fTime (DemoFrame.cpp).
     bool RenderFrame(float fTime, bool bSwapBuffers);
@@ -110,6 +122,7 @@ private:
     void CollectActiveEffects(float fTime);
     void RunCommands(float fTime, float fLastTime);
     void RunCommandsOf(CEffect* pEffect, float fTime, float fLastTime);
+    void RunCommandsBefore(float fTime);
     void ExecuteCommand(CEffect* pEffect, int nCommand);
     void NotifyEnterAndLeave(float fTime);
     void DrawActiveEffects(float fTime);
@@ -135,6 +148,7 @@ private:
     float m_fDemoLength = 0.0f;
     bool m_bLoop = false;
     bool m_bQuitRequested = false;
+    bool m_bSeekFrame = false;
     uint32_t m_uFrameCount = 0;
     CSoundClock m_soundClock;
     CDemoClock* m_pClock = &m_soundClock;

@@ -26,7 +26,12 @@ bool CDemo::RenderFrame(float fTime, bool bSwapBuffers)
     ApplyViewport();
     OnFrameBegin(fTime, uFrame);
     CollectActiveEffects(fTime);
-    RunCommands(fTime, fLastTime);
+    if (m_bSeekFrame) {
+        m_bSeekFrame = false;
+        RunCommandsBefore(fTime);
+    } else {
+        RunCommands(fTime, fLastTime);
+    }
     NotifyEnterAndLeave(fTime);
     DrawActiveEffects(fTime);
     OnFrameEnd(fTime, uFrame);
@@ -110,6 +115,20 @@ void CDemo::RunCommandsOf(CEffect* pEffect, float fTime, float fLastTime)
                 ExecuteCommand(pEffect, k);
             }
         });
+    }
+}
+
+void CDemo::RunCommandsBefore(float fTime)
+{
+    for (const CActiveEffectLists::Entry& entry : m_activeEffects.Current()) {
+        CEffect* pEffect = entry.pEffect;
+        const float fBegin = pEffect->GetBeginTime();
+        const int nCount = FirstCommandFrom(
+            pEffect->GetCommandCount(), [pEffect, fBegin](int k) { return fBegin + pEffect->GetCommands()[k].fTime; },
+            fTime);
+        for (int k = 0; k < nCount; ++k) {
+            ExecuteCommand(pEffect, k);
+        }
     }
 }
 

@@ -61,7 +61,7 @@ bool CDemo::LoadData(const std::string& strArchive, const TextureLoadSettings* p
     log.Write("\nLoading resources");
     for (CResource* pResource : m_vecResources) {
         if (!pResource->Load(strArchive, pTextureSettings)) {
-            ShowError("Error loading resource %s", pResource->GetFile().c_str());
+            ShowError("Error loading resource %s\n%s", pResource->GetFile().c_str(), LogDetailsHint());
             FreeData();
             return false;
         }
@@ -76,7 +76,7 @@ bool CDemo::LoadData(const std::string& strArchive, const TextureLoadSettings* p
         const bool bLoaded = pEffect->LoadData(m_vecResources);
         log.Unindent(2);
         if (!bLoaded) {
-            ShowError("Error loading effect %s's data", pEffect->GetName().c_str());
+            ShowError("Error loading effect %s's data\n%s", pEffect->GetName().c_str(), LogDetailsHint());
             FreeData();
             return false;
         }
@@ -110,6 +110,40 @@ bool CDemo::FreeData()
     }
     m_activeEffects.ClearPrevious();
     m_timeline.MarkMoved();
+    return true;
+}
+
+bool CDemo::ReloadData(const std::vector<CResource*>& changed, const std::string& strArchive,
+                       const TextureLoadSettings* pTextureSettings)
+{
+    CLogger& log = CLogger::Instance();
+    // Effects first: one that holds a texture of the same name would keep the old picture.
+    for (CEffect* pEffect : m_vecEffects) {
+        log.Write("\nFreeing effect %s.", pEffect->GetName().c_str());
+        pEffect->Free();
+        log.Write(" Done");
+    }
+    m_activeEffects.ClearPrevious();
+    m_timeline.MarkMoved();
+    for (CResource* pResource : changed) {
+        pResource->Free(false);
+        if (!pResource->Load(strArchive, pTextureSettings)) {
+            ShowError("Error loading resource %s\n%s", pResource->GetFile().c_str(), LogDetailsHint());
+            FreeData();
+            return false;
+        }
+    }
+    for (CEffect* pEffect : m_vecEffects) {
+        log.Write("\n  Loading effect %s", pEffect->GetName().c_str());
+        log.Indent(2);
+        const bool bLoaded = pEffect->LoadData(m_vecResources);
+        log.Unindent(2);
+        if (!bLoaded) {
+            ShowError("Error loading effect %s's data\n%s", pEffect->GetName().c_str(), LogDetailsHint());
+            FreeData();
+            return false;
+        }
+    }
     return true;
 }
 

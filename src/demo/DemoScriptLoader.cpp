@@ -54,6 +54,20 @@ int TruncateToInt(float fValue)
     return static_cast<int>(fValue);
 }
 
+// A message's reason, on the lines below the message's own text.
+std::string Because(const std::string& strReason)
+{
+    return strReason.empty() ? std::string() : "\n" + strReason;
+}
+
+std::string UnknownClass(const std::string& strType, const std::string& strClass)
+{
+    const CPluginManager& plugins = CPluginManager::Instance();
+    const auto offered = plugins.GetTypes().find(strType);
+    return ExplainUnknownClass(strClass, offered != plugins.GetTypes().end() ? offered->second : std::vector<std::string>(),
+                               plugins.GetSkipped());
+}
+
 }  // namespace
 
 bool CDemo::LoadScript(const std::string& strScriptFile, const std::string& strArchive)
@@ -124,6 +138,12 @@ bool CDemoScriptLoader::LoadFrom(CInput& script)
     }
     m_mainParser.AttachWithText(&m_scriptInput, ScriptText());
     m_mainParser.Rewind();
+    // What the format reads silently as something else; nothing is written for a script
+    // without such a slip.
+    for (const std::string& strWarning : LintScript(View())) {
+        CLogger::Instance().Write("\nWARNING - %s", strWarning.c_str());
+        PassToErrorSink(("warning: " + strWarning).c_str());
+    }
     if (!ReadSettings() || !ReadHiddenLayers() || !ReadResources() || !ReadEffects()) {
         return false;
     }
@@ -133,12 +153,13 @@ bool CDemoScriptLoader::LoadFrom(CInput& script)
 
 bool CDemoScriptLoader::ReadSettings()
 {
-    if (m_mainParser.Find("#DemoSettings", CScriptParser::SEARCH_WHOLE_TEXT, false) < 0) {
+    const int nKey = m_mainParser.Find("#DemoSettings", CScriptParser::SEARCH_WHOLE_TEXT, false);
+    if (nKey < 0) {
         ShowError("CDemo::LoadScript(): (%s) Error finding DemoSettings", m_strScriptFile.c_str());
         return false;
     }
     if (!ReadBlockAfterCursor(m_mainParser, &m_strBlock)) {
-        ShowError("Parse error (#DemoSettings). Field { }");
+        ShowError("Parse error (#DemoSettings). Field { }%s", Because(ExplainBlock(View(), nKey, "#DemoSettings")).c_str());
         return false;
     }
     OpenBlock(m_strBlock);
@@ -175,11 +196,13 @@ bool CDemoScriptLoader::ReadSettings()
 
 bool CDemoScriptLoader::ReadHiddenLayers()
 {
-    if (m_mainParser.Find("#Hidden Layers", CScriptParser::SEARCH_WHOLE_TEXT, false) < 0) {
+    const int nKey = m_mainParser.Find("#Hidden Layers", CScriptParser::SEARCH_WHOLE_TEXT, false);
+    if (nKey < 0) {
         return true;
     }
     if (!ReadBlockAfterCursor(m_mainParser, &m_strBlock)) {
-        ShowError("Parse error (#Hidden Layers). Field { }");
+        ShowError("Parse error (#Hidden Layers). Field { }%s",
+                  Because(ExplainBlock(View(), nKey, "#Hidden Layers")).c_str());
         return false;
     }
     OpenBlock(m_strBlock);
@@ -193,14 +216,16 @@ bool CDemoScriptLoader::ReadHiddenLayers()
 
 bool CDemoScriptLoader::ReadResources()
 {
-    if (m_mainParser.Find("#Resources", CScriptParser::SEARCH_WHOLE_TEXT, false) < 0) {
+    const int nKey = m_mainParser.Find("#Resources", CScriptParser::SEARCH_WHOLE_TEXT, false);
+    if (nKey < 0) {
         ShowError("CDemo::LoadScript(): (%s) Error finding resources", m_strScriptFile.c_str());
         return false;
     }
     if (!ReadBlockAfterCursor(m_mainParser, &m_strBlock)) {
-        ShowError("Parse error (#Resources). Field { }");
+        ShowError("Parse error (#Resources). Field { }%s", Because(ExplainBlock(View(), nKey, "#Resources")).c_str());
         return false;
     }
+    m_nResourcesStart = BlockStart();
     OpenBlock(m_strBlock);
     bool bRead = true;
     for (unsigned int uNumber = 1; bRead; ++uNumber) {
@@ -225,13 +250,16 @@ bool CDemoScriptLoader::ReadResource(unsigned int uNumber, int nKeyOffset)
     const bool bFields = ReadEntryString(m_blockParser, nKeyOffset, kResourceKey, "#Name", &strName) &&
                          ReadEntryString(m_blockParser, nKeyOffset, kResourceKey, "#Class", &strClass) &&
                          ReadEntryString(m_blockParser, nKeyOffset, kResourceKey, "#File", &strFile);
+    const size_t nKeyInScript = static_cast<size_t>(m_nResourcesStart + nKeyOffset);
     if (!bFields || LineHoldsAnotherEntry(m_blockParser, nKeyOffset, kResourceKey)) {
-        ShowError("Parse error on resource %u", uNumber);
+        ShowError("Parse error on resource %u%s", uNumber,
+                  Because(ExplainEntry(View(), nKeyInScript, kResourceKey, {"#Name", "#Class", "#File"})).c_str());
         return false;
     }
     CResource* pResource = static_cast<CResource*>(CPluginManager::Instance().NewPlugin("Resource", strClass));
     if (pResource == nullptr) {
-        ShowError("Parse error on resource %u. Unknown class (%s)", uNumber, strClass.c_str());
+        ShowError("Parse error on resource %u. Unknown class (%s)\n%s: %s", uNumber, strClass.c_str(),
+                  ScriptPlace(View(), nKeyInScript).c_str(), UnknownClass("Resource", strClass).c_str());
         return false;
     }
     if (pResource->NeedsAdditionalPath()) {
@@ -275,19 +303,22 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
     const bool bName = ReadEntryString(m_mainParser, nKeyOffset, kEffectKey, "#Name", &strName);
     const bool bClass = bName && ReadEntryString(m_mainParser, nKeyOffset, kEffectKey, "#Class", &strClass);
     if (!bClass || LineHoldsAnotherEntry(m_mainParser, nKeyOffset, kEffectKey)) {
+        const std::string strReason =
+            Because(ExplainEntry(View(), static_cast<size_t>(nKeyOffset), kEffectKey, {"#Name", "#Class"}));
         if (bName) {
-            ShowError("Parse error on effect %s", strName.c_str());
+            ShowError("Parse error on effect %s%s", strName.c_str(), strReason.c_str());
         } else {
-            ShowError("Parse error on effect %d", nNumber);
+            ShowError("Parse error on effect %d%s", nNumber, strReason.c_str());
         }
         return false;
     }
     // The block may begin on a later line than the entry.
     if (!ReadBlockAfterCursor(m_mainParser, &m_strBlock)) {
-        ShowError("Parse error on effect %s. Field { }", strName.c_str());
+        ShowError("Parse error on effect %s. Field { }%s", strName.c_str(),
+                  Because(ExplainBlock(View(), static_cast<size_t>(nKeyOffset), kEffectKey)).c_str());
         return false;
     }
-    CEffect* pEffect = NewEffect(strName, strClass);
+    CEffect* pEffect = NewEffect(strName, strClass, nKeyOffset);
     if (pEffect == nullptr) {
         return false;
     }
@@ -295,7 +326,10 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
     const bool bParsed = pEffect->Parse(&m_blockParser);
     CloseBlock();
     if (!bParsed) {
-        ShowError("Error on CEffect::Parse(). Effect %s", strName.c_str());
+        const std::string strReason =
+            ExplainEffectBlock(View(), static_cast<size_t>(BlockStart()), m_strBlock, *pEffect);
+        ShowError("Error on CEffect::Parse(). Effect %s\n%s", strName.c_str(),
+                  strReason.empty() ? LogDetailsHint() : strReason.c_str());
         CPluginManager::Instance().DeletePlugin(pEffect);
         return false;
     }
@@ -304,15 +338,23 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
     return true;
 }
 
-CEffect* CDemoScriptLoader::NewEffect(const std::string& strName, const std::string& strClass)
+CEffect* CDemoScriptLoader::NewEffect(const std::string& strName, const std::string& strClass, int nKeyOffset)
 {
     CEffect* pEffect = static_cast<CEffect*>(CPluginManager::Instance().NewPlugin("Effect", strClass));
     if (pEffect == nullptr) {
-        ShowError("Parse error on effect %s. Class unknown (%s)", strName.c_str(), strClass.c_str());
+        const std::string strPlace = nKeyOffset >= 0 ? ScriptPlace(View(), static_cast<size_t>(nKeyOffset)) + ": " : "";
+        ShowError("Parse error on effect %s. Class unknown (%s)\n%s%s", strName.c_str(), strClass.c_str(),
+                  strPlace.c_str(), UnknownClass("Effect", strClass).c_str());
         return nullptr;
     }
     pEffect->SetName(strName);
     return pEffect;
+}
+
+int CDemoScriptLoader::BlockStart() const
+{
+    // The cursor stands just after the block's closing brace.
+    return m_mainParser.Tell() - static_cast<int>(m_strBlock.size()) - 1;
 }
 
 bool CDemoScriptLoader::ReadBlockAfterCursor(CScriptParser& parser, std::string* pBlock)

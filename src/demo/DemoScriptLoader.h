@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "demo/ScriptDiagnosis.h"
 #include "io/InputMemory.h"
 #include "script/ScriptParser.h"
 
@@ -42,7 +43,11 @@ private:
     bool ReadEffects();
     bool ReadEffect(int nNumber, int nKeyOffset);
     // The plugin's effect of that class, or null with the entry's error shown.
-    CEffect* NewEffect(const std::string& strName, const std::string& strClass);
+    CEffect* NewEffect(const std::string& strName, const std::string& strClass, int nKeyOffset);
+    // The script for the messages that say what is wrong and where.
+    ScriptView View() const { return ScriptView{m_strScriptFile, ScriptText()}; }
+    // Offset in the script of the block just read by the main parser.
+    int BlockStart() const;
 
     bool ReadBlockAfterCursor(CScriptParser& parser, std::string* pBlock);
     // Points the block parser at a block text (which must outlive the reading).
@@ -67,6 +72,7 @@ private:
     CInputMemory m_scriptInput;
     CScriptParser m_mainParser;
     std::string m_strBlock;  // the block being read; one buffer serves every block
+    int m_nResourcesStart = 0;  // where the "#Resources" block's text begins in the script
     CInputMemory m_blockInput;
     CScriptParser m_blockParser;
 };

@@ -210,6 +210,31 @@ void CLogger::WriteBanner(const char* szTitleFormat)
     Write("\n\n");
 }
 
+namespace {
+ErrorSink g_pfnErrorSink = nullptr;
+bool g_bSinkInsteadOfBox = false;
+}  // namespace
+
+void SetErrorSink(ErrorSink pfnSink, bool bInsteadOfBox)
+{
+    g_pfnErrorSink = pfnSink;
+    g_bSinkInsteadOfBox = pfnSink != nullptr && bInsteadOfBox;
+}
+
+const char* LogDetailsHint()
+{
+    return CLogger::Instance().GetTargetKind() == CLogger::TargetNone
+               ? "(start the player with -log: log.txt then tells more)"
+               : "(log.txt tells more)";
+}
+
+void PassToErrorSink(const char* szText)
+{
+    if (g_pfnErrorSink != nullptr) {
+        g_pfnErrorSink(szText);
+    }
+}
+
 bool ShowError(const char* szFormat, ...)
 {
     static char s_text[kFormatBufferSize];
@@ -218,12 +243,13 @@ bool ShowError(const char* szFormat, ...)
     std::vsnprintf(s_text, sizeof(s_text), szFormat, arguments);
     va_end(arguments);
 
-    if (g_pDesktopSink != nullptr) {
+    if (g_pDesktopSink != nullptr && !g_bSinkInsteadOfBox) {
         g_pDesktopSink->ShowErrorBox(s_text);
     } else {
         std::fprintf(stderr, "Error!: %s\n", s_text);
         std::fflush(stderr);
     }
+    PassToErrorSink(s_text);
     CLogger& log = CLogger::Instance();
     log.Write("\nERROR - ");
     log.Write("%s", s_text);

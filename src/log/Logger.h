@@ -62,5 +62,17 @@ private:
 // Shows an error box captioned "Error!" and logs "\nERROR - " with the same text.
 bool ShowError(const char* szFormat, ...) ORB_PRINTF(1, 2);
 
+// Where the author mode collects the host's error texts (the boxes' and the runtime
+// errors'): each text is handed to the sink as well as logged, and while bInsteadOfBox
+// holds ShowError shows no box. Null sets the boxes back.
+typedef void (*ErrorSink)(const char* szText);
+void SetErrorSink(ErrorSink pfnSink, bool bInsteadOfBox);
+// For a message whose details went to the log: where to read them ("-log" when the log
+// is not being written).
+const char* LogDetailsHint();
+
+// The sink, for the reports built outside this file.
+void PassToErrorSink(const char* szText);
+
 // Logs an error an effect raised while the demo runs (no box).
 bool ReportRuntimeError(const CEffect* pEffect, const char* szFormat, ...) ORB_PRINTF(2, 3);

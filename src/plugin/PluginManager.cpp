@@ -2,8 +2,10 @@
 // deleting their objects by class.
 #include "plugin/PluginManager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -55,6 +57,24 @@ bool LookUp(HMODULE hModule, const char* szName, Proc* pProc)
     return *pProc != nullptr;
 }
 
+// A library is a file of the folder searched: a name that holds a path separator (a file
+// literally named "..\\x.dll" can exist outside Windows) would be loaded from elsewhere.
+bool HoldsPathSeparator(const char* szName)
+{
+    return std::strpbrk(szName, "\\/") != nullptr;
+}
+
+// The first of the ten exports the library lacks, or null.
+const char* MissingEntryPoint(HMODULE hModule)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (GetProcAddress(hModule, kPluginExportNames[i]) == nullptr) {
+            return kPluginExportNames[i];
+        }
+    }
+    return nullptr;
+}
+
 bool LookUpEntryPoints(PluginDllInfo* pInfo)
 {
     const HMODULE h = pInfo->hModule;
@@ -66,8 +86,8 @@ bool LookUpEntryPoints(PluginDllInfo* pInfo)
            LookUp(h, names[8], &pInfo->pDeletePlugin) && LookUp(h, names[9], &pInfo->pNotifyCreateRC);
 }
 
-// An author must see why a plugin did not load: the loader's own reason for the last failure.
-void LogSkippedLibrary(const std::string& strFileName)
+// The loader's own reason for the last failure to load a library or find its entry point.
+std::string LastLibraryError()
 {
     char szReason[512] = {};
     const DWORD nLength = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -75,15 +95,7 @@ void LogSkippedLibrary(const std::string& strFileName)
     std::string strReason(szReason, nLength);
     while (!strReason.empty() && (strReason.back() == '\n' || strReason.back() == '\r' || strReason.back() == ' '))
         strReason.pop_back();
-    CLogger::Instance().Write("\nWARNING - CPluginManager::LoadDll(): %s skipped: %s", strFileName.c_str(),
-                              strReason.c_str());
-}
-
-// A library is a file of the folder searched: a name that holds a path separator (a file
-// literally named "..\\x.dll" can exist outside Windows) would be loaded from elsewhere.
-bool HoldsPathSeparator(const char* szName)
-{
-    return std::strpbrk(szName, "\\/") != nullptr;
+    return strReason;
 }
 
 // A library that carries a layout stamp must carry this host's; one without is loaded as
@@ -170,11 +182,11 @@ bool CPluginManager::LoadDll(const std::string& strFileName)
     PluginDllInfo loaded;
     loaded.hModule = LoadLibraryA(strFileName.c_str());
     if (!loaded.hModule) {
-        LogSkippedLibrary(strFileName);
+        NoteSkippedLibrary(strFileName, LastLibraryError());
         return false;
     }
     if (!LookUpEntryPoints(&loaded)) {
-        LogSkippedLibrary(strFileName);
+        NoteSkippedLibrary(strFileName, LastLibraryError());
         FreeLibrary(loaded.hModule);
         return false;
     }
@@ -182,6 +194,7 @@ bool CPluginManager::LoadDll(const std::string& strFileName)
         FreeLibrary(loaded.hModule);
         return false;
     }
+    m_skipped.erase(strFileName);
     const auto [entry, bInserted] = m_libraries.emplace(strFileName, loaded);
     if (!bInserted) {
         // The registered entry stays and holds the library once; this load's reference
@@ -233,6 +246,76 @@ void CPluginManager::RegisterClasses(const PluginDllInfo& info)
             m_classes.emplace(strClass, &info);
             typeClasses.push_back(strClass);
         }
+    }
+}
+
+void CPluginManager::NoteSkippedLibrary(const std::string& strFileName, const std::string& strReason)
+{
+    // An author must see why a plugin did not load: the loader's own reason.
+    CLogger::Instance().Write("\nWARNING - CPluginManager::LoadDll(): %s skipped: %s", strFileName.c_str(),
+                              strReason.c_str());
+    m_skipped[strFileName] = strReason;
+}
+
+bool CPluginManager::CanLoadDll(const std::string& strFileName, std::string* pReason)
+{
+    // A library is known by its path while loaded: the same name would give the old one.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path trial = fs::temp_directory_path(error) /
+                           ("orbelune-trial-" + std::to_string(reinterpret_cast<uintptr_t>(&error)) + "-" +
+                            fs::path(strFileName).filename().string());
+    if (error || !fs::copy_file(strFileName, trial, fs::copy_options::overwrite_existing, error)) {
+        *pReason = "it cannot be read";
+        return false;
+    }
+    const HMODULE hModule = LoadLibraryA(trial.string().c_str());
+    bool bUsable = hModule != nullptr;
+    if (!hModule) {
+        *pReason = LastLibraryError();
+    } else if (const char* szMissing = MissingEntryPoint(hModule)) {
+        *pReason = std::string("it lacks the entry point ") + szMissing;
+        bUsable = false;
+    }
+    if (hModule) {
+        FreeLibrary(hModule);
+    }
+    fs::remove(trial, error);
+    return bUsable;
+}
+
+bool CPluginManager::ReloadDll(const std::string& strFileName, bool bNotifyCreateRC)
+{
+    const auto found = m_libraries.find(strFileName);
+    if (found != m_libraries.end()) {
+        UnregisterClasses(found->second);
+        found->second.pCloseQRNDll();
+        FreeLibrary(found->second.hModule);
+        m_libraries.erase(found);
+    }
+    if (!LoadDll(strFileName)) {
+        return false;
+    }
+    if (bNotifyCreateRC) {
+        m_libraries.at(strFileName).pNotifyCreateRC();
+    }
+    return true;
+}
+
+void CPluginManager::UnregisterClasses(const PluginDllInfo& info)
+{
+    for (auto it = m_classes.begin(); it != m_classes.end();) {
+        if (it->second != &info) {
+            ++it;
+            continue;
+        }
+        for (auto& [strType, classes] : m_types) {
+            const auto named = std::find(classes.begin(), classes.end(), it->first);
+            if (named != classes.end()) {
+                classes.erase(named);
+            }
+        }
+        it = m_classes.erase(it);
     }
 }
 

@@ -53,6 +53,12 @@ public:
     // True when the library loaded with all ten entry points and was registered. A
     // library that fails to load or lacks an entry point is skipped without a log line.
     bool LoadDll(const std::string& strFileName);
+    // Whether a library file would load with all ten entry points, tried on a copy so that
+    // a library of that name already loaded stays as it is; the reason when it would not.
+    static bool CanLoadDll(const std::string& strFileName, std::string* pReason);
+    // Closes and unloads a registered library and loads it again from its file (every
+    // object it made must be gone); a render context that exists is told to it again.
+    bool ReloadDll(const std::string& strFileName, bool bNotifyCreateRC);
     void NotifyCreateRC();
     // A new object of the class from the library that offers it, or null after an error
     // box. An object whose type is not the type asked for is handed back to its library.
@@ -65,14 +71,21 @@ public:
     const std::map<std::string, PluginDllInfo>& GetLibraries() const { return m_libraries; }
     const std::map<std::string, const PluginDllInfo*>& GetClasses() const { return m_classes; }
     const std::map<std::string, std::vector<std::string>>& GetTypes() const { return m_types; }
+    // The libraries LoadDll skipped, file name -> the reason, for messages that explain a
+    // class no library offers.
+    const std::map<std::string, std::string>& GetSkipped() const { return m_skipped; }
 
 private:
     static CPluginManager* s_pOverride;  // PluginManagerOverride.cpp
 
     void RegisterClasses(const PluginDllInfo& info);
+    void UnregisterClasses(const PluginDllInfo& info);
+    // Logs why a library was skipped and keeps the reason for later messages.
+    void NoteSkippedLibrary(const std::string& strFileName, const std::string& strReason);
 
     std::map<std::string, PluginDllInfo> m_libraries;
     // The first library to offer a class keeps it.
     std::map<std::string, const PluginDllInfo*> m_classes;
     std::map<std::string, std::vector<std::string>> m_types;
+    std::map<std::string, std::string> m_skipped;
 };

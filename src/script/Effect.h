@@ -98,6 +98,8 @@ public:
     bool GetCommand(int nIndex, float* pTime, std::string* pText) const;
     // The command list itself, for the frame loop, which must not copy texts it skips.
     const std::vector<EffectCommand>& GetCommands() const { return m_commands; }
+    // The variables the class declared, for messages that name the one meant.
+    const std::map<std::string, CVar*>& GetVars() const { return m_vars; }
 
 protected:
     // For the plugin class's constructor. A variable stays owned by the plugin class and

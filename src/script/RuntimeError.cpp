@@ -13,5 +13,8 @@ bool ReportRuntimeError(const CEffect* pEffect, const char* szFormat, ...)
     std::vsnprintf(szMessage, sizeof(szMessage), szFormat, args);
     va_end(args);
     const std::string strName = pEffect ? pEffect->GetName() : std::string();
-    return CLogger::Instance().Write("\nERROR - Effect %s at runtime: %s", strName.c_str(), szMessage);
+    char szText[sizeof(szMessage) + 1100];
+    std::snprintf(szText, sizeof(szText), "Effect %s at runtime: %s", strName.c_str(), szMessage);
+    PassToErrorSink(szText);
+    return CLogger::Instance().Write("\nERROR - %s", szText);
 }

@@ -57,6 +57,27 @@ bool CChannelModule::GetFFT(float* pfOutBuffer)
     return BASS_ChannelGetData(m_hChannel, pfOutBuffer, BASS_DATA_FFT1024) != 0xFFFFFFFFu;
 }
 
+bool CChannelModule::BytesToSeconds(QWORD qwBytes, float* pfOutSeconds)
+{
+    if (qwBytes == 0xFFFFFFFFFFFFFFFFull)
+        return false;
+    *pfOutSeconds = BASS_ChannelBytes2Seconds(m_hChannel, qwBytes);
+    return true;
+}
+
+bool CChannelModule::GetPlayPos(float* pfOutSeconds)
+{
+    return IsValid() && BytesToSeconds(BASS_ChannelGetPosition(m_hChannel), pfOutSeconds);
+}
+
+bool CChannelModule::SetPlayPos(float fSeconds)
+{
+    if (!IsValid())
+        return false;
+    const QWORD qwBytes = BASS_ChannelSeconds2Bytes(m_hChannel, fSeconds);
+    return BASS_ChannelSetPosition(m_hChannel, qwBytes) == TRUE;
+}
+
 bool CChannelModule::GetChannelSeconds(double* pSeconds)
 {
     if (!IsValid())

@@ -2,7 +2,8 @@
 //
 // Both hold the library's handle and the sound file the library plays from, in that order,
 // and drive a library channel the same way for volume, pause, resume, stop and spectrum.
-// A module is valid while it has both; Release gives back the file and the library object
+// Positions are the channel's in seconds: a tracker module seeks by time too, through the
+// decoder's own time seek. A module is valid while it has both; Release gives back the file and the library object
 // but keeps the handle value, so a released module is no longer valid.
 #pragma once
 
@@ -20,6 +21,8 @@ public:
     bool Resume() override;
     bool Stop() override;
     bool GetFFT(float* pfOutBuffer) override;
+    bool GetPlayPos(float* pfOutSeconds) override;
+    bool SetPlayPos(float fSeconds) override;
 
     // For a clock that follows the sound (not part of the module interface): the channel's
     // position now, and its time as heard at a moment of the steady clock (nanoseconds), in
@@ -38,6 +41,9 @@ protected:
     // Frees the library object with pfnFreeChannel, the file, and the sound system's entry.
     // Call only while valid.
     void Release(void (*pfnFreeChannel)(DWORD));
+    // A byte count of the channel as seconds; the library's "no position" (both 32-bit
+    // halves set) has none.
+    bool BytesToSeconds(QWORD qwBytes, float* pfOutSeconds);
 
     DWORD m_hChannel;
     unsigned char* m_pData;

@@ -39,21 +39,19 @@ bool CMusicModule::Play()
     return IsValid() && BASS_MusicPlay(m_hChannel) == TRUE;
 }
 
-// Music positions are orders and rows, not times: there is nothing to give in seconds.
-bool CMusicModule::GetPlayPos(float* pfOutSeconds)
-{
-    CLogger::Instance().Write("\nWARNING - CSoundModule::GetPlayPos() not supported.");
-    return false;
-}
-
+// The length of a tracker module depends on the way it is played: not given in seconds.
 bool CMusicModule::GetPlayLength(float* pfOutSeconds)
 {
     CLogger::Instance().Write("\nWARNING - CSoundModule::GetPlayLength() not supported.");
     return false;
 }
 
+// A tracker module seeks by time; MIDI only to its start, since the time of a later tick
+// is known only by playing the file through.
 bool CMusicModule::SetPlayPos(float fSeconds)
 {
+    if (CChannelModule::SetPlayPos(fSeconds))
+        return true;
     CLogger::Instance().Write("\nWARNING - CSoundModule::SetPlayPos() not supported.");
     return false;
 }

@@ -1,20 +1,6 @@
 // StreamModule.cpp: sampled streams loaded from memory and played as one channel.
 #include "sound/StreamModule.h"
 
-namespace {
-
-// A byte count of the channel as seconds; the library's "no position" (both 32-bit halves
-// set) has none.
-bool BytesToSeconds(DWORD hChannel, QWORD qwBytes, float* pfOutSeconds)
-{
-    if (qwBytes == 0xFFFFFFFFFFFFFFFFull)
-        return false;
-    *pfOutSeconds = BASS_ChannelBytes2Seconds(hChannel, qwBytes);
-    return true;
-}
-
-} // namespace
-
 CStreamModule::~CStreamModule()
 {
     if (IsValid())
@@ -53,20 +39,7 @@ bool CStreamModule::Play()
     return BASS_StreamPlay(m_hChannel, FALSE, 0) == TRUE;
 }
 
-bool CStreamModule::GetPlayPos(float* pfOutSeconds)
-{
-    return IsValid() && BytesToSeconds(m_hChannel, BASS_ChannelGetPosition(m_hChannel), pfOutSeconds);
-}
-
 bool CStreamModule::GetPlayLength(float* pfOutSeconds)
 {
-    return IsValid() && BytesToSeconds(m_hChannel, BASS_StreamGetLength(m_hChannel), pfOutSeconds);
-}
-
-bool CStreamModule::SetPlayPos(float fSeconds)
-{
-    if (!IsValid())
-        return false;
-    const QWORD qwBytes = BASS_ChannelSeconds2Bytes(m_hChannel, fSeconds);
-    return BASS_ChannelSetPosition(m_hChannel, qwBytes) == TRUE;
+    return IsValid() && BytesToSeconds(BASS_StreamGetLength(m_hChannel), pfOutSeconds);
 }

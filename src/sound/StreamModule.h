@@ -14,7 +14,5 @@ public:
     bool IsStopped() override;
     bool Free() override;
     bool Play() override;
-    bool GetPlayPos(float* pfOutSeconds) override;
     bool GetPlayLength(float* pfOutSeconds) override;
-    bool SetPlayPos(float fSeconds) override;
 };

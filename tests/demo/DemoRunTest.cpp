@@ -14,6 +14,7 @@
 #include "plugin/PluginManager.h"
 #include "platform/win32/x11/WindowRecord.h"
 #include "platform/win32/x11/X11Connection.h"
+#include "sound/SoundModule.h"
 #include "sound/SoundSystem.h"
 
 // After the stand-in's headers: GL's headers define APIENTRY only when it is not defined.
@@ -33,6 +34,10 @@ public:
         }
         m_times.push_back(fTime);
         m_frames.push_back(uFrame);
+        float fMusicSeconds = -1.0f;
+        if (m_musicAtFirstFrame < 0.0f && GetMusic() != nullptr && GetMusic()->GetPlayPos(&fMusicSeconds)) {
+            m_musicAtFirstFrame = fMusicSeconds;
+        }
         if (m_nPasses >= m_nQuitAfterPasses) {
             RequestQuit();
         }
@@ -73,6 +78,7 @@ public:
     std::vector<bool> m_barRuns;
     std::vector<float> m_times;
     std::vector<uint32_t> m_frames;
+    float m_musicAtFirstFrame = -1.0f;  // the soundtrack's position at the first frame
     std::vector<int> m_centreRed;
     int m_nPasses = 1;
     int m_nQuitAfterPasses = 1000;
@@ -245,7 +251,7 @@ TEST_F(DemoRun, LoopingStartsAgainAtTheDemoStartAndFramesCountOn)
     ExpectEverythingReleased();
 }
 
-TEST_F(DemoRun, TrackerSoundtrackCannotSeekButTheDemoTimeStillStartsAtTheStart)
+TEST_F(DemoRun, TrackerSoundtrackStartsAtTheDemoStartWithThePicture)
 {
     const std::string strModule = m_folder.Path("music.mod");
     ASSERT_EQ(std::system((std::string(ORB_GEN_MODULE) + " " + strModule).c_str()), 0);
@@ -253,7 +259,10 @@ TEST_F(DemoRun, TrackerSoundtrackCannotSeekButTheDemoTimeStillStartsAtTheStart)
     ASSERT_TRUE(m_demo.Run("", nullptr));
     ASSERT_FALSE(m_demo.m_times.empty());
     EXPECT_GE(m_demo.m_times.front(), 0.2f);
-    EXPECT_EQ(m_log.Count("\nWARNING - CSoundModule::SetPlayPos() not supported."), 1u);
+    EXPECT_EQ(m_log.Count("\nWARNING - CSoundModule::SetPlayPos() not supported."), 0u);
+    // The music was moved to the demo start, not played from 0.
+    EXPECT_GE(m_demo.m_musicAtFirstFrame, 0.2f);
+    EXPECT_LT(m_demo.m_musicAtFirstFrame, 0.3f);
     ExpectEverythingReleased();
 }
 

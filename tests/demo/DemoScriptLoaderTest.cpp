@@ -240,43 +240,59 @@ const std::string kEffect = "#Effect #Name = \"a\" #Class = \"TraceEffect\" { #B
 INSTANTIATE_TEST_SUITE_P(Scripts, DemoScriptFailure, testing::Values(
     FailureCase{"no settings key", "#Resources { }", {"CDemo::LoadScript(): (SCRIPT) Error finding DemoSettings"}},
     FailureCase{"settings block unbalanced", "#DemoSettings { { }\n#Resources { }",
-                {"Parse error (#DemoSettings). Field { }"}},
+                {"Parse error (#DemoSettings). Field { }\nSCRIPT line 1: missing '}' for the '{' of #DemoSettings"}},
     FailureCase{"hidden layers without a brace after them", "#Resources { }\n#DemoSettings { }\n#Hidden Layers",
-                {"Parse error (#Hidden Layers). Field { }"}},
+                {"Parse error (#Hidden Layers). Field { }\nSCRIPT line 3: no '{' after #Hidden Layers"}},
     FailureCase{"no resources key", "#DemoSettings { }", {"CDemo::LoadScript(): (SCRIPT) Error finding resources"}},
     FailureCase{"resources block unbalanced", "#DemoSettings { }\n#Resources { ",
-                {"Parse error (#Resources). Field { }"}},
+                {"Parse error (#Resources). Field { }\nSCRIPT line 2: missing '}' for the '{' of #Resources"}},
     FailureCase{"resource without a file", kSettings + "#Resources { #Resource #Name = \"r\" #Class = \"TraceResource\" }",
-                {"Parse error on resource 1"}},
+                {"Parse error on resource 1\nSCRIPT line 2: #Resource without #File"}},
     FailureCase{"resource name on the line below", kSettings +
                 "#Resources {\n" + kResource + "#Resource #Class = \"TraceResource\" #File = \"x\"\n#Name = \"n\"\n}",
-                {"Parse error on resource 2"}},
+                {"Parse error on resource 2\nSCRIPT line 4: #Name stands on line 5, not on the line of its #Resource"}},
     FailureCase{"unknown resource class", kSettings +
                 "#Resources {\n" + kResource + "#Resource #Name = \"x\" #Class = \"Nope\" #File = \"x\"\n}",
-                {"Error instancing plugin.\nType=\"Resource\" Class=\"Nope\"", "Parse error on resource 2. Unknown class (Nope)"}},
+                {"Error instancing plugin.\nType=\"Resource\" Class=\"Nope\"", "Parse error on resource 2. Unknown class (Nope)\nSCRIPT line 4: Nope: no such class\n"
+                 "the plugins offer TraceResource, PathResource, FailingResource"}},
     FailureCase{"missing additional path names the resource and the key", kSettings +
                 "#Resources {\n" + kResource + "#Resource #Name = \"f\" #Class = \"PathResource\" #File = \"f\"\n}",
                 {"Parse error on resource f. Field #AdditionalPath missing"}},
     FailureCase{"two resources on one line", kSettings +
                 "#Resources {\n#Resource #Name = \"a\" #Class = \"TraceResource\" #File = \"a\" "
                 "#Resource #Name = \"b\" #Class = \"TraceResource\" #File = \"b\"\n}",
-                {"Parse error on resource 1"}},
+                {"Parse error on resource 1\nSCRIPT line 3: two #Resource entries on one line"}},
     FailureCase{"effect without a name", kSettings + kResources + kEffect + "#Effect #Class = \"TraceEffect\" { }",
-                {"Parse error on effect 2"}},
+                {"Parse error on effect 2\nSCRIPT line 6: #Effect without #Name"}},
     FailureCase{"effect without a class", kSettings + kResources + "#Effect #Name = \"b\" { }",
-                {"Parse error on effect b"}},
+                {"Parse error on effect b\nSCRIPT line 5: #Effect without #Class"}},
     FailureCase{"effect without a block", kSettings + kResources + kEffect + "#Effect #Name = \"b\" #Class = \"TraceEffect\"",
-                {"Parse error on effect b. Field { }"}},
+                {"Parse error on effect b. Field { }\nSCRIPT line 6: no '{' after #Effect"}},
     FailureCase{"unknown effect class", kSettings + kResources + kEffect + "#Effect #Name = \"b\" #Class = \"Nope\" { }",
-                {"Error instancing plugin.\nType=\"Effect\" Class=\"Nope\"", "Parse error on effect b. Class unknown (Nope)"}},
+                {"Error instancing plugin.\nType=\"Effect\" Class=\"Nope\"", "Parse error on effect b. Class unknown (Nope)\nSCRIPT line 6: Nope: no such class\n"
+                 "the plugins offer TraceEffect, FailingLoadEffect"}},
+    FailureCase{"misspelt effect class", kSettings + kResources + kEffect + "#Effect #Name = \"b\" #Class = \"traceEffect\" { }",
+                {"Error instancing plugin.\nType=\"Effect\" Class=\"traceEffect\"",
+                 "Parse error on effect b. Class unknown (traceEffect)\nSCRIPT line 6: traceEffect: no such class; "
+                 "did you mean TraceEffect?\nthe plugins offer TraceEffect, FailingLoadEffect"}},
     FailureCase{"effect block without a layer", kSettings + kResources + kEffect +
                 "#Effect #Name = \"b\" #Class = \"TraceEffect\" { #Begin = 0 #End = 1 }",
-                {"Error on CEffect::Parse(). Effect b"}},
+                {"Error on CEffect::Parse(). Effect b\nSCRIPT line 6: missing #Layer in the block of effect b"}},
     FailureCase{"two effects on one line", kSettings + kResources +
                 "#Effect #Name = \"a\" #Class = \"TraceEffect\" { #Begin = 0 #End = 1 #Layer = 0 } "
                 "#Effect #Name = \"b\" #Class = \"TraceEffect\" { #Begin = 0 #End = 1 #Layer = 0 }",
-                {"Parse error on effect a"}}),
+                {"Parse error on effect a\nSCRIPT line 5: two #Effect entries on one line"}}),
     CaseName<testing::TestParamInfo<FailureCase>>);
+
+TEST_F(DemoScriptLoader, NumbersNotReadWholeAreWarnedWithTheirLine)
+{
+    ASSERT_TRUE(Load("#DemoSettings {\n#DemoLength = 1,5\n}\n" + kResources + kEffect));
+    EXPECT_FLOAT_EQ(m_demo.GetDemoLength(), 1.0f);
+    EXPECT_EQ(CountOccurrences(m_log.Text(), "\nWARNING - " + m_folder.Path("demo.txt") +
+                                                 " line 2: #DemoLength = 1,5 is not a number; it reads as 1"),
+              1u);
+    EXPECT_TRUE(Errors().empty());
+}
 
 TEST_F(DemoScriptLoader, MissingScriptIsReported)
 {

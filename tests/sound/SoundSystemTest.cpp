@@ -279,29 +279,31 @@ TEST_F(SoundSystem, StreamModulePlaysSeeksAndTellsItsPosition)
     EXPECT_NEAR(0.75, AudibleSeconds(), 0.08);
 }
 
-TEST_F(SoundSystem, MusicModulePlaysButCannotTellOrMoveItsPosition)
+TEST_F(SoundSystem, MusicModuleTellsAndMovesItsPositionInSeconds)
 {
     ASSERT_TRUE(Sound().Init(nullptr));
     auto music = Load(soundfiles::TinyMod(), "mod");
     ASSERT_TRUE(music);
     EXPECT_EQ("orbelune tune", music->GetName());
-    float seconds = 0;
-    EXPECT_FALSE(music->GetPlayPos(&seconds));
+    float seconds = -1;
+    EXPECT_TRUE(music->GetPlayPos(&seconds));
+    EXPECT_EQ(0.0f, seconds);
     EXPECT_FALSE(music->GetPlayLength(&seconds));
-    // What the main loop does at the start of every pass.
-    EXPECT_FALSE(music->SetPlayPos(0.0f));
+    // What the main loop does at the start of every pass, here with a demo start of 0.5 s.
+    EXPECT_TRUE(music->SetPlayPos(0.5f));
+    EXPECT_TRUE(music->GetPlayPos(&seconds));
+    EXPECT_NEAR(0.5, seconds, 0.001);
     EXPECT_TRUE(music->SetVolume(100.0f));
     EXPECT_TRUE(music->Play());
-    EXPECT_EQ("\nWARNING - CSoundModule::GetPlayPos() not supported."
-              "\nWARNING - CSoundModule::GetPlayLength() not supported."
-              "\nWARNING - CSoundModule::SetPlayPos() not supported.",
-              Log());
+    EXPECT_EQ("\nWARNING - CSoundModule::GetPlayLength() not supported.", Log());
     EXPECT_TRUE(music->IsPlaying());
     WaitWhilePlaying(*music, 5.0);
     EXPECT_TRUE(music->IsStopped());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(Sound().Free());
-    EXPECT_NEAR(soundfiles::kTinyModSeconds, AudibleSeconds(), 0.15);
+    // Not from the start: at most what follows 0.5 s (a note struck before that time is not
+    // struck again by the seek).
+    EXPECT_LT(AudibleSeconds(), soundfiles::kTinyModSeconds - 0.4);
 }
 
 TEST_F(SoundSystem, OperationsAfterFreeFailExceptThoseAskedOfTheLibrary)

@@ -85,6 +85,7 @@ typedef struct tagMSG {
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_USER 0x0400
+#define WM_APP 0x8000
 
 #define SIZE_RESTORED 0
 
@@ -92,13 +93,17 @@ typedef struct tagMSG {
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_END 0x23
+#define VK_HOME 0x24
 #define VK_LEFT 0x25
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
 #define VK_F1 0x70
+#define VK_OEM_PERIOD 0xBE
 
 // ShowWindow commands and PeekMessage flags.
 #define SW_HIDE 0
@@ -151,6 +156,9 @@ BOOL TranslateMessage(const MSG* pMsg);
 LRESULT DispatchMessageA(const MSG* pMsg);
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// The state of a key as of the last key message taken from the queue: the high bit is set
+// while it is down. Only VK_SHIFT is followed.
+SHORT GetKeyState(int nVirtKey);
 void PostQuitMessage(int nExitCode);
 
 // Screen and cursor. ShowCursor keeps the display counter: the cursor is shown over our

@@ -19,6 +19,7 @@ std::deque<MSG>& Queue() {
 }
 
 bool g_quitPosted = false;
+bool g_shiftDown = false;  // as of the last key event read
 int g_quitCode = 0;
 
 WPARAM VirtualKey(KeySym sym) {
@@ -41,6 +42,11 @@ WPARAM VirtualKey(KeySym sym) {
     case XK_Up: return VK_UP;
     case XK_Right: return VK_RIGHT;
     case XK_Down: return VK_DOWN;
+    case XK_Home: return VK_HOME;
+    case XK_End: return VK_END;
+    case XK_period: return VK_OEM_PERIOD;
+    case XK_Shift_L:
+    case XK_Shift_R: return VK_SHIFT;
     default: return 0;
     }
 }
@@ -92,6 +98,9 @@ void TranslateEvent(XEvent& event) {
     case KeyPress:
     case KeyRelease: {
         KeySym sym = XLookupKeysym(&event.xkey, 0);
+        g_shiftDown = (event.xkey.state & ShiftMask) != 0;
+        if (sym == XK_Shift_L || sym == XK_Shift_R)
+            g_shiftDown = event.type == KeyPress;
         WPARAM key = VirtualKey(sym);
         if (!key)
             break;
@@ -179,6 +188,10 @@ LRESULT DispatchMessageA(const MSG* pMsg) {
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     WindowRecord* record = FromHandle(hWnd);
     return record ? record->wndProc(hWnd, Msg, wParam, lParam) : 0;
+}
+
+SHORT GetKeyState(int nVirtKey) {
+    return nVirtKey == VK_SHIFT && g_shiftDown ? static_cast<SHORT>(0x8000) : 0;
 }
 
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {

@@ -1,0 +1,574 @@
+// ScriptDiagnosis.cpp: the reasons behind the loader's messages, and the script's warnings.
+//
+// Index:
+//   text helpers      lines, keys, tokens, quoted values
+//   names             the nearest known name
+//   delimiters        brackets, braces, quotes that lack a partner
+//   entries, blocks   the loader's failures explained
+//   effect blocks     CEffect::Parse's failures explained
+//   warnings          numbers not read whole, ends before begins, strings left open
+#include "demo/ScriptDiagnosis.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "script/Effect.h"
+#include "script/Var.h"
+
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+// ---- text helpers ---------------------------------------------------------------------
+
+char Lower(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+size_t LineStart(std::string_view text, size_t nOffset)
+{
+    const size_t nBreak = nOffset == 0 ? npos : text.rfind('\n', nOffset - 1);
+    return nBreak == npos ? 0 : nBreak + 1;
+}
+
+size_t LineEnd(std::string_view text, size_t nOffset)
+{
+    const size_t nBreak = text.find('\n', nOffset);
+    return nBreak == npos ? text.size() : nBreak;
+}
+
+// The key (letter case ignored) in [nFrom, nTo), or npos.
+size_t FindKey(std::string_view text, std::string_view key, size_t nFrom, size_t nTo)
+{
+    nTo = std::min(nTo, text.size());
+    for (size_t i = nFrom; i + key.size() <= nTo; ++i) {
+        size_t k = 0;
+        while (k < key.size() && Lower(text[i + k]) == Lower(key[k])) {
+            ++k;
+        }
+        if (k == key.size()) {
+            return i;
+        }
+    }
+    return npos;
+}
+
+// The key as a whole word: not the start of a longer key.
+size_t FindWholeKey(std::string_view text, std::string_view key, size_t nFrom, size_t nTo)
+{
+    for (size_t at = FindKey(text, key, nFrom, nTo); at != npos; at = FindKey(text, key, at + 1, nTo)) {
+        const size_t nAfter = at + key.size();
+        if (nAfter >= text.size() || !std::isalnum(static_cast<unsigned char>(text[nAfter]))) {
+            return at;
+        }
+    }
+    return npos;
+}
+
+// After "key =": the value's first character (blanks skipped, not line breaks), or npos
+// when no separator follows on the line.
+size_t ValueStart(std::string_view text, size_t nKeyEnd)
+{
+    size_t i = nKeyEnd;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    if (i >= text.size() || text[i] != '=') {
+        return npos;
+    }
+    ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    return i;
+}
+
+std::string_view TokenAt(std::string_view text, size_t nStart)
+{
+    size_t nEnd = nStart;
+    while (nEnd < text.size() && !IsBlank(text[nEnd]) && text[nEnd] != '\0') {
+        ++nEnd;
+    }
+    return text.substr(nStart, nEnd - nStart);
+}
+
+// The quoted value of a field on [nFrom, nTo); false when the field or its quotes are missing.
+bool QuotedField(std::string_view text, const char* szField, size_t nFrom, size_t nTo, std::string* pValue,
+                 size_t* pFieldAt = nullptr)
+{
+    const size_t nField = FindKey(text, szField, nFrom, nTo);
+    if (nField == npos) {
+        return false;
+    }
+    if (pFieldAt != nullptr) {
+        *pFieldAt = nField;
+    }
+    const size_t nValue = ValueStart(text, nField + std::string_view(szField).size());
+    if (nValue == npos || nValue >= text.size() || text[nValue] != '"') {
+        return false;
+    }
+    const size_t nClose = text.find('"', nValue + 1);
+    if (nClose == npos || nClose > nTo) {
+        return false;
+    }
+    *pValue = std::string(text.substr(nValue + 1, nClose - nValue - 1));
+    return true;
+}
+
+std::string Joined(const std::vector<std::string>& names, size_t nMost)
+{
+    std::string strList;
+    for (size_t i = 0; i < names.size() && i < nMost; ++i) {
+        strList += (i == 0 ? "" : ", ") + names[i];
+    }
+    if (names.size() > nMost) {
+        strList += ", ...";
+    }
+    return strList;
+}
+
+// ---- names ----------------------------------------------------------------------------
+
+size_t EditDistance(const std::string& a, const std::string& b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t nDiagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t nAbove = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, nDiagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1)});
+            nDiagonal = nAbove;
+        }
+    }
+    return row[b.size()];
+}
+
+// ---- delimiters -------------------------------------------------------------------------
+
+struct Pair {
+    char cOpen;
+    char cClose;
+};
+constexpr Pair kPairs[] = {{'(', ')'}, {'{', '}'}, {'<', '>'}, {'[', ']'}};
+
+}  // namespace
+
+int LineAt(std::string_view text, size_t nOffset)
+{
+    nOffset = std::min(nOffset, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(nOffset), '\n'));
+}
+
+std::string ScriptPlace(const ScriptView& script, size_t nOffset)
+{
+    return script.strName + " line " + std::to_string(LineAt(script.text, nOffset));
+}
+
+std::string NearestName(const std::string& strName, const std::vector<std::string>& known)
+{
+    std::string strBest;
+    size_t nBest = npos;
+    for (const std::string& strKnown : known) {
+        const size_t nDistance = EditDistance(strName, strKnown);
+        if (nDistance < nBest) {
+            nBest = nDistance;
+            strBest = strKnown;
+        }
+    }
+    // Near means a letter case or a few letters off, never half the word.
+    const size_t nNear = std::max<size_t>(2, strName.size() / 3);
+    return nBest <= nNear && strBest != strName ? strBest : std::string();
+}
+
+std::string ExplainUnknownClass(const std::string& strClass, const std::vector<std::string>& offered,
+                                const std::map<std::string, std::string>& skippedLibraries)
+{
+    std::vector<std::string> unique;
+    for (const std::string& strOffered : offered) {
+        if (std::find(unique.begin(), unique.end(), strOffered) == unique.end()) {
+            unique.push_back(strOffered);
+        }
+    }
+    std::string strText = strClass + ": no such class";
+    const std::string strNearest = NearestName(strClass, unique);
+    if (!strNearest.empty()) {
+        strText += "; did you mean " + strNearest + "?";
+    }
+    strText += unique.empty() ? "\nno loaded plugin offers a class of this kind"
+                              : "\nthe plugins offer " + Joined(unique, 24);
+    for (const auto& [strLibrary, strReason] : skippedLibraries) {
+        strText += "\nplugin " + strLibrary + " did not load: " + strReason;
+    }
+    return strText;
+}
+
+std::string FindUnbalanced(std::string_view text)
+{
+    // Quotes first: brackets inside a string do not count.
+    if (std::count(text.begin(), text.end(), '"') % 2 != 0) {
+        return "missing '\"'";
+    }
+    std::vector<char> open;
+    bool bQuoted = false;
+    for (const char c : text) {
+        if (c == '"') {
+            bQuoted = !bQuoted;
+            continue;
+        }
+        if (bQuoted) {
+            continue;
+        }
+        for (const Pair& pair : kPairs) {
+            if (c == pair.cOpen) {
+                open.push_back(pair.cClose);
+            } else if (c == pair.cClose) {
+                if (open.empty() || open.back() != c) {
+                    return std::string("missing '") + pair.cOpen + "' before '" + c + "'";
+                }
+                open.pop_back();
+            }
+        }
+    }
+    return open.empty() ? std::string() : std::string("missing '") + open.back() + "'";
+}
+
+// ---- entries, blocks ----------------------------------------------------------------------
+
+std::string ExplainBlock(const ScriptView& script, size_t nKeyOffset, const char* szKey)
+{
+    const std::string_view text = script.text;
+    const size_t nOpen = text.find('{', nKeyOffset + std::string_view(szKey).size());
+    if (nOpen == npos) {
+        return ScriptPlace(script, nKeyOffset) + ": no '{' after " + szKey;
+    }
+    int nDepth = 0;
+    for (size_t i = nOpen; i < text.size(); ++i) {
+        nDepth += text[i] == '{' ? 1 : text[i] == '}' ? -1 : 0;
+        if (nDepth == 0) {
+            return std::string();
+        }
+    }
+    return ScriptPlace(script, nOpen) + ": missing '}' for the '{' of " + szKey;
+}
+
+std::string ExplainEntry(const ScriptView& script, size_t nKeyOffset, const char* szKey,
+                         const std::vector<const char*>& fields)
+{
+    const std::string_view text = script.text;
+    const size_t nStart = LineStart(text, nKeyOffset);
+    const size_t nEnd = LineEnd(text, nKeyOffset);
+    const std::string strPlace = ScriptPlace(script, nKeyOffset);
+    if (FindKey(text, szKey, nKeyOffset + std::string_view(szKey).size(), nEnd) != npos) {
+        return strPlace + ": two " + szKey + " entries on one line";
+    }
+    for (const char* szField : fields) {
+        std::string strValue;
+        size_t nFieldAt = npos;
+        if (QuotedField(text, szField, nStart, nEnd, &strValue, &nFieldAt)) {
+            continue;
+        }
+        if (nFieldAt != npos) {
+            const std::string strUnbalanced = FindUnbalanced(text.substr(nFieldAt, nEnd - nFieldAt));
+            return strPlace + ": " + (strUnbalanced.empty() ? std::string("no quoted value") : strUnbalanced) +
+                   " in " + szField + " of " + szKey;
+        }
+        // On the line before or after, unless that line is an entry of its own: the fields of
+        // an entry stand on the line of its key.
+        const auto fieldOnLine = [&](size_t nLineStart, size_t nLineEnd) {
+            return FindKey(text, szKey, nLineStart, nLineEnd) != npos ? npos : FindKey(text, szField, nLineStart, nLineEnd);
+        };
+        const size_t nBefore = nStart == 0 ? npos : fieldOnLine(LineStart(text, nStart - 1), nStart);
+        const size_t nAfter = nEnd >= text.size() ? npos : fieldOnLine(nEnd + 1, LineEnd(text, nEnd + 1));
+        if (nBefore != npos || nAfter != npos) {
+            return strPlace + ": " + szField + " stands on line " +
+                   std::to_string(LineAt(text, nBefore != npos ? nBefore : nAfter)) + ", not on the line of its " +
+                   szKey;
+        }
+        return strPlace + ": " + szKey + " without " + szField;
+    }
+    return std::string();
+}
+
+// ---- effect blocks --------------------------------------------------------------------------
+
+namespace {
+
+// Keyframes "(time, value)" whose times go back: "3 after 4", or "".
+std::string KeyframesOutOfOrder(std::string_view value)
+{
+    bool bHave = false;
+    double dLast = 0.0;
+    for (size_t at = value.find('('); at != npos; at = value.find('(', at + 1)) {
+        const std::string strNumber(value.substr(at + 1, value.find(',', at) - at - 1));
+        char* pEnd = nullptr;
+        const double dTime = std::strtod(strNumber.c_str(), &pEnd);
+        if (pEnd == strNumber.c_str()) {
+            continue;
+        }
+        if (bHave && dTime < dLast) {
+            char szText[96];
+            std::snprintf(szText, sizeof(szText), "keyframes out of order (%g after %g)", dTime, dLast);
+            return szText;
+        }
+        bHave = true;
+        dLast = dTime;
+    }
+    return std::string();
+}
+
+std::string ExplainVar(const ScriptView& script, size_t nBlockOffset, std::string_view block, size_t nVar,
+                       const CEffect& effect)
+{
+    const std::string strPlace = ScriptPlace(script, nBlockOffset + nVar);
+    const size_t nEnd = LineEnd(block, nVar);
+    const std::string_view line = block.substr(LineStart(block, nVar), nEnd - LineStart(block, nVar));
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0) {
+        return strPlace + ": missing '\"' in #Var";
+    }
+    std::string strName;
+    std::string strClass;
+    size_t nClassAt = npos;
+    if (!QuotedField(block, "#Name", LineStart(block, nVar), nEnd, &strName) ||
+        !QuotedField(block, "#Class", LineStart(block, nVar), nEnd, &strClass, &nClassAt)) {
+        const std::string strUnbalanced = FindUnbalanced(block.substr(nVar, nEnd - nVar));
+        return strPlace + ": " + (strUnbalanced.empty() ? "#Var needs #Name and #Class in double quotes"
+                                                         : strUnbalanced + " in #Var");
+    }
+    const auto& vars = effect.GetVars();
+    const auto found = vars.find(strName);
+    if (found == vars.end()) {
+        std::vector<std::string> names;
+        for (const auto& [strKnown, pVar] : vars) {
+            names.push_back(strKnown);
+        }
+        const std::string strNearest = NearestName(strName, names);
+        return strPlace + ": #Var " + strName + ": no such variable" +
+               (strNearest.empty() ? std::string() : "; did you mean " + strNearest + "?") +
+               (names.empty() ? std::string(" (the effect has none)") : " (the effect has " + Joined(names, 24) + ")");
+    }
+    const std::string strExpected = found->second->GetClassName();
+    if (strExpected != strClass) {
+        return strPlace + ": #Var " + strName + " is of class " + strExpected + ", not " + strClass;
+    }
+    // The value: from the class's closing quote on, over more lines while a bracket is open.
+    const size_t nValue = block.find('"', block.find('"', nClassAt) + 1) + 1;
+    std::string_view value = block.substr(nValue, nEnd - nValue);
+    std::string strReason = FindUnbalanced(value);
+    if (!strReason.empty() && strReason.find("before") == std::string::npos) {
+        const size_t nLast = block.find("#Var", nEnd);
+        const std::string_view longer = block.substr(nValue, (nLast == npos ? block.size() : nLast) - nValue);
+        if (FindUnbalanced(longer).empty()) {
+            value = longer;
+            strReason.clear();
+        }
+    }
+    if (strReason.empty()) {
+        strReason = KeyframesOutOfOrder(value);
+    }
+    return strReason.empty() ? std::string() : strPlace + ": " + strReason + " in the value of #Var " + strName;
+}
+
+std::string ExplainCommand(const ScriptView& script, size_t nBlockOffset, std::string_view block, size_t nCommand)
+{
+    const std::string strPlace = ScriptPlace(script, nBlockOffset + nCommand);
+    const size_t nOpen = block.find('<', nCommand);
+    if (nOpen == npos || nOpen > LineEnd(block, nCommand)) {
+        return strPlace + ": #Command without its text in '<' '>' on its line";
+    }
+    int nDepth = 0;
+    size_t nClose = npos;
+    for (size_t i = nOpen; i < block.size() && nClose == npos; ++i) {
+        nDepth += block[i] == '<' ? 1 : block[i] == '>' ? -1 : 0;
+        if (nDepth == 0) {
+            nClose = i;
+        }
+    }
+    if (nClose == npos) {
+        return strPlace + ": missing '>' in #Command";
+    }
+    const size_t nTime = FindKey(block, "#Time", nClose, LineEnd(block, nClose));
+    if (nTime == npos || ValueStart(block, nTime + 5) == npos) {
+        return strPlace + ": #Command without #Time = on line " + std::to_string(LineAt(script.text, nBlockOffset + nClose)) +
+               ", where its text ends";
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string ExplainEffectBlock(const ScriptView& script, size_t nBlockOffset, std::string_view block,
+                               const CEffect& effect)
+{
+    const std::string strName = effect.GetNameRef();
+    for (const char* szKey : {"#Begin", "#End", "#Layer"}) {
+        if (FindKey(block, szKey, 0, block.size()) == npos) {
+            return ScriptPlace(script, nBlockOffset) + ": missing " + szKey + " in the block of effect " + strName;
+        }
+    }
+    for (size_t at = FindKey(block, "#Resource", 0, block.size()); at != npos;
+         at = FindKey(block, "#Resource", at + 1, block.size())) {
+        const size_t nStart = LineStart(block, at);
+        const size_t nEnd = LineEnd(block, at);
+        const std::string strPlace = ScriptPlace(script, nBlockOffset + at);
+        std::string strSlot;
+        std::string strClass;
+        if (!QuotedField(block, "#Name", nStart, nEnd, &strSlot) || !QuotedField(block, "#Class", nStart, nEnd, &strClass) ||
+            FindKey(block, "#Value", nStart, nEnd) == npos) {
+            const std::string strUnbalanced = FindUnbalanced(block.substr(nStart, nEnd - nStart));
+            return strPlace + ": " + (strUnbalanced.empty() ? "#Resource needs #Name, #Class and #Value" : strUnbalanced + " in #Resource");
+        }
+        const int nSlot = effect.FindResourceSlot(strSlot);
+        std::string strExpected;
+        if (nSlot < 0) {
+            return strPlace + ": effect " + strName + " has no resource slot \"" + strSlot + "\"";
+        }
+        if (effect.GetResourceSlotClass(nSlot, &strExpected) && strExpected != strClass) {
+            return strPlace + ": resource slot \"" + strSlot + "\" takes class " + strExpected + ", not " + strClass;
+        }
+        const size_t nValue = ValueStart(block, FindKey(block, "#Value", nStart, nEnd) + 6);
+        if (nValue != npos && TokenAt(block, nValue) != "empty" && (nValue >= block.size() || block[nValue] != '"')) {
+            return strPlace + ": #Value of resource slot \"" + strSlot + "\" is neither empty nor a quoted name";
+        }
+    }
+    // Parse stops at the first variable whose value fails, which only its class knows; a
+    // variable in which something plain is wrong is the one to name.
+    for (size_t at = FindKey(block, "#Var", 0, block.size()); at != npos; at = FindKey(block, "#Var", at + 1, block.size())) {
+        const std::string strReason = ExplainVar(script, nBlockOffset, block, at, effect);
+        if (!strReason.empty()) {
+            return strReason;
+        }
+    }
+    for (size_t at = FindKey(block, "#Command", 0, block.size()); at != npos;
+         at = FindKey(block, "#Command", at + 1, block.size())) {
+        const std::string strReason = ExplainCommand(script, nBlockOffset, block, at);
+        if (!strReason.empty()) {
+            return strReason;
+        }
+    }
+    return std::string();
+}
+
+// ---- warnings -------------------------------------------------------------------------------
+
+namespace {
+
+struct NumberKey {
+    const char* szKey;
+    bool bInteger;
+};
+constexpr NumberKey kNumberKeys[] = {{"#DemoStart", false}, {"#DemoLength", false}, {"#Aspect", false},
+                                     {"#Begin", false},     {"#End", false},        {"#Time", false},
+                                     {"#Layer", true}};
+
+// The number a value token is read as, and whether it was read whole.
+bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
+{
+    // A closing brace or parenthesis written against the number ends it as a blank would.
+    while (!token.empty() && (token.back() == '}' || token.back() == ')')) {
+        token.remove_suffix(1);
+    }
+    const std::string strToken(token);
+    char* pEnd = nullptr;
+    *pValue = bInteger ? static_cast<double>(std::strtol(strToken.c_str(), &pEnd, 10)) : std::strtod(strToken.c_str(), &pEnd);
+    return !strToken.empty() && *pEnd == '\0';
+}
+
+void WarnNumbers(const ScriptView& script, std::vector<std::string>& warnings)
+{
+    const std::string_view text = script.text;
+    for (const NumberKey& key : kNumberKeys) {
+        const size_t nKeyLength = std::string_view(key.szKey).size();
+        for (size_t at = FindWholeKey(text, key.szKey, 0, text.size()); at != npos;
+             at = FindWholeKey(text, key.szKey, at + 1, text.size())) {
+            const size_t nValue = ValueStart(text, at + nKeyLength);
+            if (nValue == npos) {
+                continue;
+            }
+            const std::string_view token = TokenAt(text, nValue);
+            double dValue = 0.0;
+            if (!ReadWhole(token, key.bInteger, &dValue)) {
+                char szValue[64];
+                std::snprintf(szValue, sizeof(szValue), "%g", std::atof(std::string(token).c_str()));
+                warnings.push_back(ScriptPlace(script, at) + ": " + key.szKey + " = " + std::string(token) +
+                                   " is not a number; it reads as " + (key.bInteger ? std::to_string(std::atoi(std::string(token).c_str())) : szValue));
+            }
+        }
+    }
+}
+
+void WarnEndsBeforeBegins(const ScriptView& script, std::vector<std::string>& warnings)
+{
+    const std::string_view text = script.text;
+    for (size_t at = FindWholeKey(text, "#Effect", 0, text.size()); at != npos;
+         at = FindWholeKey(text, "#Effect", at + 1, text.size())) {
+        const size_t nOpen = text.find('{', at);
+        if (nOpen == npos) {
+            break;
+        }
+        int nDepth = 0;
+        size_t nClose = nOpen;
+        for (; nClose < text.size(); ++nClose) {
+            nDepth += text[nClose] == '{' ? 1 : text[nClose] == '}' ? -1 : 0;
+            if (nDepth == 0) {
+                break;
+            }
+        }
+        const size_t nBegin = FindWholeKey(text, "#Begin", nOpen, nClose);
+        const size_t nEnd = FindWholeKey(text, "#End", nOpen, nClose);
+        const size_t nBeginValue = nBegin == npos ? npos : ValueStart(text, nBegin + 6);
+        const size_t nEndValue = nEnd == npos ? npos : ValueStart(text, nEnd + 4);
+        double dBegin = 0.0;
+        double dEnd = 0.0;
+        if (nBeginValue != npos && nEndValue != npos && ReadWhole(TokenAt(text, nBeginValue), false, &dBegin) &&
+            ReadWhole(TokenAt(text, nEndValue), false, &dEnd) && dEnd < dBegin) {
+            std::string strName;
+            QuotedField(text, "#Name", LineStart(text, at), LineEnd(text, at), &strName);
+            char szTimes[96];
+            std::snprintf(szTimes, sizeof(szTimes), "#End = %g is before #Begin = %g", dEnd, dBegin);
+            warnings.push_back(ScriptPlace(script, nEnd) + ": " + szTimes + ": effect " + strName + " is never active");
+        }
+    }
+}
+
+void WarnOpenStrings(const ScriptView& script, std::vector<std::string>& warnings)
+{
+    const std::string_view text = script.text;
+    for (size_t nOpen = text.find('"'); nOpen != npos;) {
+        const size_t nClose = text.find('"', nOpen + 1);
+        if (nClose == npos) {
+            warnings.push_back(ScriptPlace(script, nOpen) + ": a string opened here is never closed");
+            return;
+        }
+        if (text.find('\n', nOpen) < nClose) {
+            warnings.push_back(ScriptPlace(script, nOpen) + ": a string opened here is closed only on line " +
+                               std::to_string(LineAt(text, nClose)) + " (a missing '\"'?)");
+            // Most likely that quote opens a string of its own line: read that line afresh.
+            nOpen = text.find('"', LineStart(text, nClose));
+            continue;
+        }
+        nOpen = text.find('"', nClose + 1);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> LintScript(const ScriptView& script)
+{
+    std::vector<std::string> warnings;
+    WarnOpenStrings(script, warnings);
+    WarnNumbers(script, warnings);
+    WarnEndsBeforeBegins(script, warnings);
+    return warnings;
+}
