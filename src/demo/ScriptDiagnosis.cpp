@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "script/Effect.h"
 #include "script/Var.h"
@@ -23,9 +24,11 @@ constexpr size_t npos = std::string_view::npos;
 
 // ---- text helpers ---------------------------------------------------------------------
 
+// Keys fold like the script parser's: only A-Z change (a library call per byte would cost
+// the load more than its reading).
 char Lower(char c)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool IsBlank(char c)
@@ -45,11 +48,24 @@ size_t LineEnd(std::string_view text, size_t nOffset)
     return nBreak == npos ? text.size() : nBreak;
 }
 
-// The key (letter case ignored) in [nFrom, nTo), or npos.
+// The key (letter case ignored) in [nFrom, nTo), or npos. A key that starts with a mark
+// ('#') is tried only where that mark is.
 size_t FindKey(std::string_view text, std::string_view key, size_t nFrom, size_t nTo)
 {
     nTo = std::min(nTo, text.size());
-    for (size_t i = nFrom; i + key.size() <= nTo; ++i) {
+    if (nFrom > nTo || key.size() > nTo - nFrom) {
+        return npos;
+    }
+    const size_t nLast = nTo - key.size();
+    const bool bMarkFirst = !key.empty() && !std::isalpha(static_cast<unsigned char>(key[0]));
+    for (size_t i = nFrom; i <= nLast; ++i) {
+        if (bMarkFirst) {
+            const void* pMark = std::memchr(text.data() + i, key[0], nLast + 1 - i);
+            if (pMark == nullptr) {
+                return npos;
+            }
+            i = static_cast<size_t>(static_cast<const char*>(pMark) - text.data());
+        }
         size_t k = 0;
         while (k < key.size() && Lower(text[i + k]) == Lower(key[k])) {
             ++k;
