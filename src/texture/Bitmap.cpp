@@ -132,18 +132,25 @@ FIBITMAP* ToUploadableDepth(FIBITMAP* pBitmap)
 // A damaged header can claim an image of gigabytes that the decoder would allocate and fill
 // from a few bytes. Where the decoder can read the header alone, sizes beyond any texture
 // (16384 x 16384 pixels) are refused before a pixel is decoded; the stream then starts over.
+// A TARGA run repeats one pixel at most 128 times, so its file holds at most 128 pixels a
+// byte; its reader pads a file that ends early pixel by pixel, which for a header of millions
+// of pixels in a few bytes takes seconds.
 bool HasPlausibleSize(FREE_IMAGE_FORMAT format, FreeImageIO* pIO, DecodeWatch* pWatch)
 {
     if (!FreeImage_FIFSupportsNoPixels(format))
         return true;
     constexpr uint64_t kMaxPixels = uint64_t(16384) * 16384;
+    constexpr uint64_t kMaxTargaPixelsPerByte = 128;
     const int nStart = pWatch->pInput->Tell();
+    const uint64_t nFileBytes = static_cast<uint64_t>(pWatch->pInput->GetLength() - nStart);
     FIBITMAP* pHeader = FreeImage_LoadFromHandle(format, pIO, static_cast<fi_handle>(pWatch), FIF_LOAD_NOPIXELS);
     if (!pHeader)
         return false;
     const uint64_t nPixels = uint64_t(FreeImage_GetWidth(pHeader)) * FreeImage_GetHeight(pHeader);
     FreeImage_Unload(pHeader);
     pWatch->bRanOut = false;
+    if (format == FIF_TARGA && nPixels > kMaxTargaPixelsPerByte * nFileBytes)
+        return false;
     return nPixels <= kMaxPixels && pWatch->pInput->Seek(nStart, CInput::FromStart);
 }
 

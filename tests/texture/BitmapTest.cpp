@@ -173,6 +173,30 @@ TEST(BitmapDecoding, FuzzedFilesFailCleanly)
     }
 }
 
+// Counts the reads a decode asks for.
+class CCountingInput : public CInputMemory {
+public:
+    int ReadRawData(int nElementSize, int nElementCount, void* pDestination) override
+    {
+        ++m_nReads;
+        return CInputMemory::ReadRawData(nElementSize, nElementCount, pDestination);
+    }
+    int m_nReads = 0;
+};
+
+// Found by the fuzzer: 130 bytes of RLE TARGA claiming 63240 x 63 pixels. The decoder pads
+// what is missing pixel by pixel, one read each, for seconds; no file that small holds them.
+TEST(BitmapDecoding, ATargaClaimingMorePixelsThanItsBytesCanHoldIsRefusedUndecoded)
+{
+    std::vector<unsigned char> bytes = {0, 0, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x08, 0xF7, 0x3F, 0, 0x18, 0};
+    bytes.resize(130, 0x87);
+    CCountingInput input;
+    ASSERT_TRUE(input.Open(bytes.data(), static_cast<int>(bytes.size())));
+    CBitmap bitmap;
+    EXPECT_FALSE(bitmap.Load(&input, "tga"));
+    EXPECT_LT(input.m_nReads, 100);
+}
+
 TEST(BitmapDecoding, EmptyStreamFails)
 {
     const unsigned char nothing[1] = {0};
