@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 #include "io/Input.h"
@@ -154,6 +155,32 @@ bool HasPlausibleSize(FREE_IMAGE_FORMAT format, FreeImageIO* pIO, DecodeWatch* p
     return nPixels <= kMaxPixels && pWatch->pInput->Seek(nStart, CInput::FromStart);
 }
 
+// A PNG chunk's declared length is allocated (and cleared) before its data is read: a few
+// bytes claiming gigabytes cost that much memory and seconds, though the file ends long
+// before. Every chunk up to IEND must fit in the rest of the file; the stream is put back.
+bool PngChunksFitTheFile(CInput* pInput)
+{
+    constexpr int kSignatureBytes = 8;
+    constexpr int kChunkFrameBytes = 12;  // length, type, CRC
+    const int nStart = pInput->Tell();
+    const int64_t nEnd = pInput->GetLength();
+    bool bFit = true;
+    for (int64_t nAt = nStart + kSignatureBytes; nAt + 8 <= nEnd;) {
+        unsigned char header[8];
+        if (!pInput->Seek(static_cast<int>(nAt), CInput::FromStart) || pInput->ReadRawData(1, 8, header) != 8)
+            break;
+        const int64_t nLength = int64_t(header[0]) << 24 | header[1] << 16 | header[2] << 8 | header[3];
+        if (nLength > nEnd - nAt - kChunkFrameBytes) {
+            bFit = false;
+            break;
+        }
+        if (std::memcmp(header + 4, "IEND", 4) == 0)
+            break;
+        nAt += kChunkFrameBytes + nLength;
+    }
+    return pInput->Seek(nStart, CInput::FromStart) && bFit;
+}
+
 }  // namespace
 
 bool CBitmap::Load(CInput* pInput, const char* szExtension)
@@ -168,7 +195,7 @@ bool CBitmap::Load(CInput* pInput, const char* szExtension)
     FreeImage_SetOutputMessage(OnFreeImageMessage);
     g_pActiveDecode = &watch;
     FIBITMAP* pDecoded = nullptr;
-    if (HasPlausibleSize(format, &io, &watch))
+    if ((format != FIF_PNG || PngChunksFitTheFile(pInput)) && HasPlausibleSize(format, &io, &watch))
         pDecoded = FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(&watch), 0);
     g_pActiveDecode = nullptr;
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "ImageFiles.h"
 #include "io/InputMemory.h"
 
@@ -173,16 +175,36 @@ TEST(BitmapDecoding, FuzzedFilesFailCleanly)
     }
 }
 
-// Counts the reads a decode asks for.
+// Counts the reads a decode asks for, and the bytes.
 class CCountingInput : public CInputMemory {
 public:
     int ReadRawData(int nElementSize, int nElementCount, void* pDestination) override
     {
         ++m_nReads;
+        m_nAskedBytes += int64_t(nElementSize) * nElementCount;
         return CInputMemory::ReadRawData(nElementSize, nElementCount, pDestination);
     }
     int m_nReads = 0;
+    int64_t m_nAskedBytes = 0;
 };
+
+// Found by the fuzzer: a chunk after the pixels declaring 1.6 GB in a file of a few hundred
+// bytes. The decoder allocated and cleared that much (seconds, and the memory) before it
+// found the file ended; it is refused before the decoder sees the file.
+TEST(BitmapDecoding, APngChunkLongerThanTheRestOfTheFileIsRefusedUndecoded)
+{
+    ImageFiles files;
+    std::vector<unsigned char> bytes = ImageFiles::Read(files.Convert("-size 8x8 xc:red", "a.png", "PNG24:"));
+    ASSERT_GT(bytes.size(), 12u);
+    bytes.resize(bytes.size() - 12);  // IEND
+    const unsigned char text[] = {0x61, 0x74, 0x65, 0x25, 't', 'E', 'X', 't', 'd', 'a', 't', 'e'};
+    bytes.insert(bytes.end(), text, text + sizeof(text));
+    CCountingInput input;
+    ASSERT_TRUE(input.Open(bytes.data(), static_cast<int>(bytes.size())));
+    CBitmap bitmap;
+    EXPECT_FALSE(bitmap.Load(&input, "png"));
+    EXPECT_LE(input.m_nAskedBytes, static_cast<int64_t>(bytes.size()));
+}
 
 // Found by the fuzzer: 130 bytes of RLE TARGA claiming 63240 x 63 pixels. The decoder pads
 // what is missing pixel by pixel, one read each, for seconds; no file that small holds them.
