@@ -49,6 +49,19 @@ TEST(TrackerDecoder, PlaysTheModuleOnceThroughWithItsTitle)
     EXPECT_GT(Peak(frames), 0.05f);
 }
 
+// Found by the fuzzer (kept among its seeds): a module the library gives an endless duration,
+// which was converted to frames regardless.
+TEST(TrackerDecoder, AModuleThatLastsForEverHasNoLength)
+{
+    const Bytes mod = soundfiles::ReadWholeFile(ORB_TEST_SOURCE_DIR "/../../fuzz/seeds/tracker/endless-duration.mod");
+    ASSERT_FALSE(mod.empty());
+    auto decoder = audio::CreateTrackerDecoder(mod.data(), mod.size(), kRate);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(-1, decoder->GetLength());
+    float block[2 * 256];
+    EXPECT_EQ(256, decoder->Render(block, 256));
+}
+
 TEST(MidiDecoder, PlaysPlainAndRmidFiles)
 {
     if (audio::FindSoundfont().empty())
