@@ -20,6 +20,9 @@ struct DecodeCase {
     unsigned bpp;
 };
 
+// Named by its file in test names, not by its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.file; }
+
 class BitmapDecoding : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(BitmapDecoding, DecodesBottomRowFirstWithAlignedPitch)
@@ -94,6 +97,9 @@ struct BadCase {
     Damage damage;
 };
 
+// Named by its file in test names, not by its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.file; }
+
 class BitmapBadInput : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BitmapBadInput, FailsAndHoldsNothing)
@@ -128,6 +134,9 @@ struct MislabelCase {
     const char* prefix;
     const char* extension;
 };
+
+// Named by its file in test names, not by its bytes.
+void PrintTo(const MislabelCase& c, std::ostream* os) { *os << c.file; }
 
 class BitmapMislabelled : public ::testing::TestWithParam<MislabelCase> {};
 
