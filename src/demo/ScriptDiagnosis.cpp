@@ -464,6 +464,27 @@ std::string ExplainEffectBlock(const ScriptView& script, size_t nBlockOffset, st
 
 namespace {
 
+// The places of a whole script's warnings, which may be many: lines found by a search in
+// the line starts, not by counting from the top each time.
+class LineIndex {
+public:
+    explicit LineIndex(const ScriptView& script) : m_script(script)
+    {
+        for (size_t at = script.text.find('\n'); at != npos; at = script.text.find('\n', at + 1)) {
+            m_breaks.push_back(at);
+        }
+    }
+    int LineAt(size_t nOffset) const
+    {
+        return 1 + static_cast<int>(std::lower_bound(m_breaks.begin(), m_breaks.end(), nOffset) - m_breaks.begin());
+    }
+    std::string Place(size_t nOffset) const { return m_script.strName + " line " + std::to_string(LineAt(nOffset)); }
+
+private:
+    const ScriptView& m_script;
+    std::vector<size_t> m_breaks;
+};
+
 struct NumberKey {
     const char* szKey;
     bool bInteger;
@@ -485,7 +506,7 @@ bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
     return !strToken.empty() && *pEnd == '\0';
 }
 
-void WarnNumbers(const ScriptView& script, std::vector<std::string>& warnings)
+void WarnNumbers(const ScriptView& script, const LineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (const NumberKey& key : kNumberKeys) {
@@ -501,14 +522,14 @@ void WarnNumbers(const ScriptView& script, std::vector<std::string>& warnings)
             if (!ReadWhole(token, key.bInteger, &dValue)) {
                 char szValue[64];
                 std::snprintf(szValue, sizeof(szValue), "%g", std::atof(std::string(token).c_str()));
-                warnings.push_back(ScriptPlace(script, at) + ": " + key.szKey + " = " + std::string(token) +
+                warnings.push_back(lines.Place(at) + ": " + key.szKey + " = " + std::string(token) +
                                    " is not a number; it reads as " + (key.bInteger ? std::to_string(std::atoi(std::string(token).c_str())) : szValue));
             }
         }
     }
 }
 
-void WarnEndsBeforeBegins(const ScriptView& script, std::vector<std::string>& warnings)
+void WarnEndsBeforeBegins(const ScriptView& script, const LineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (size_t at = FindWholeKey(text, "#Effect", 0, text.size()); at != npos;
@@ -537,23 +558,23 @@ void WarnEndsBeforeBegins(const ScriptView& script, std::vector<std::string>& wa
             QuotedField(text, "#Name", LineStart(text, at), LineEnd(text, at), &strName);
             char szTimes[96];
             std::snprintf(szTimes, sizeof(szTimes), "#End = %g is before #Begin = %g", dEnd, dBegin);
-            warnings.push_back(ScriptPlace(script, nEnd) + ": " + szTimes + ": effect " + strName + " is never active");
+            warnings.push_back(lines.Place(nEnd) + ": " + szTimes + ": effect " + strName + " is never active");
         }
     }
 }
 
-void WarnOpenStrings(const ScriptView& script, std::vector<std::string>& warnings)
+void WarnOpenStrings(const ScriptView& script, const LineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (size_t nOpen = text.find('"'); nOpen != npos;) {
         const size_t nClose = text.find('"', nOpen + 1);
         if (nClose == npos) {
-            warnings.push_back(ScriptPlace(script, nOpen) + ": a string opened here is never closed");
+            warnings.push_back(lines.Place(nOpen) + ": a string opened here is never closed");
             return;
         }
         if (text.find('\n', nOpen) < nClose) {
-            warnings.push_back(ScriptPlace(script, nOpen) + ": a string opened here is closed only on line " +
-                               std::to_string(LineAt(text, nClose)) + " (a missing '\"'?)");
+            warnings.push_back(lines.Place(nOpen) + ": a string opened here is closed only on line " +
+                               std::to_string(lines.LineAt(nClose)) + " (a missing '\"'?)");
             // Most likely that quote opens a string of its own line: read that line afresh.
             nOpen = text.find('"', LineStart(text, nClose));
             continue;
@@ -567,8 +588,9 @@ void WarnOpenStrings(const ScriptView& script, std::vector<std::string>& warning
 std::vector<std::string> LintScript(const ScriptView& script)
 {
     std::vector<std::string> warnings;
-    WarnOpenStrings(script, warnings);
-    WarnNumbers(script, warnings);
-    WarnEndsBeforeBegins(script, warnings);
+    const LineIndex lines(script);
+    WarnOpenStrings(script, lines, warnings);
+    WarnNumbers(script, lines, warnings);
+    WarnEndsBeforeBegins(script, lines, warnings);
     return warnings;
 }
