@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "script/Effect.h"
 #include "script/Var.h"
@@ -23,9 +24,11 @@ constexpr size_t npos = std::string_view::npos;
 
 // ---- text helpers ---------------------------------------------------------------------
 
+// Keys fold like the script parser's: only A-Z change (a library call per byte would cost
+// the load more than its reading).
 char Lower(char c)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool IsBlank(char c)
@@ -45,28 +48,57 @@ size_t LineEnd(std::string_view text, size_t nOffset)
     return nBreak == npos ? text.size() : nBreak;
 }
 
-// The key (letter case ignored) in [nFrom, nTo), or npos.
+// The key (letter case ignored) at offset at.
+bool KeyAt(std::string_view text, size_t at, std::string_view key)
+{
+    if (at > text.size() || key.size() > text.size() - at) {
+        return false;
+    }
+    for (size_t k = 0; k < key.size(); ++k) {
+        if (Lower(text[at + k]) != Lower(key[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The key (letter case ignored) in [nFrom, nTo), or npos. A key that starts with a mark
+// ('#') is tried only where that mark is.
 size_t FindKey(std::string_view text, std::string_view key, size_t nFrom, size_t nTo)
 {
     nTo = std::min(nTo, text.size());
-    for (size_t i = nFrom; i + key.size() <= nTo; ++i) {
-        size_t k = 0;
-        while (k < key.size() && Lower(text[i + k]) == Lower(key[k])) {
-            ++k;
+    if (nFrom > nTo || key.size() > nTo - nFrom) {
+        return npos;
+    }
+    const size_t nLast = nTo - key.size();
+    const bool bMarkFirst = !key.empty() && !std::isalpha(static_cast<unsigned char>(key[0]));
+    for (size_t i = nFrom; i <= nLast; ++i) {
+        if (bMarkFirst) {
+            const void* pMark = std::memchr(text.data() + i, key[0], nLast + 1 - i);
+            if (pMark == nullptr) {
+                return npos;
+            }
+            i = static_cast<size_t>(static_cast<const char*>(pMark) - text.data());
         }
-        if (k == key.size()) {
+        if (KeyAt(text, i, key)) {
             return i;
         }
     }
     return npos;
 }
 
-// The key as a whole word: not the start of a longer key.
+// The key as a whole word at offset at: not the start of a longer key.
+bool WholeKeyAt(std::string_view text, size_t at, std::string_view key)
+{
+    const size_t nAfter = at + key.size();
+    return KeyAt(text, at, key) && (nAfter >= text.size() || !std::isalnum(static_cast<unsigned char>(text[nAfter])));
+}
+
+// The key as a whole word in [nFrom, nTo), or npos.
 size_t FindWholeKey(std::string_view text, std::string_view key, size_t nFrom, size_t nTo)
 {
     for (size_t at = FindKey(text, key, nFrom, nTo); at != npos; at = FindKey(text, key, at + 1, nTo)) {
-        const size_t nAfter = at + key.size();
-        if (nAfter >= text.size() || !std::isalnum(static_cast<unsigned char>(text[nAfter]))) {
+        if (WholeKeyAt(text, at, key)) {
             return at;
         }
     }
@@ -464,25 +496,27 @@ std::string ExplainEffectBlock(const ScriptView& script, size_t nBlockOffset, st
 
 namespace {
 
-// The places of a whole script's warnings, which may be many: lines found by a search in
-// the line starts, not by counting from the top each time.
-class LineIndex {
+// The places of a whole script, each in a binary search: a script that is not one at all can
+// carry a warning on every line, and counting the lines anew for each is quadratic.
+class CLineIndex {
 public:
-    explicit LineIndex(const ScriptView& script) : m_script(script)
+    explicit CLineIndex(const ScriptView& script) : m_script(script)
     {
         for (size_t at = script.text.find('\n'); at != npos; at = script.text.find('\n', at + 1)) {
             m_breaks.push_back(at);
         }
     }
+
     int LineAt(size_t nOffset) const
     {
         return 1 + static_cast<int>(std::lower_bound(m_breaks.begin(), m_breaks.end(), nOffset) - m_breaks.begin());
     }
+
     std::string Place(size_t nOffset) const { return m_script.strName + " line " + std::to_string(LineAt(nOffset)); }
 
 private:
     const ScriptView& m_script;
-    std::vector<size_t> m_breaks;
+    std::vector<size_t> m_breaks;  // offsets of the line breaks, ascending
 };
 
 struct NumberKey {
@@ -506,13 +540,16 @@ bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
     return !strToken.empty() && *pEnd == '\0';
 }
 
-void WarnNumbers(const ScriptView& script, const LineIndex& lines, std::vector<std::string>& warnings)
+void WarnNumbers(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
-    for (const NumberKey& key : kNumberKeys) {
-        const size_t nKeyLength = std::string_view(key.szKey).size();
-        for (size_t at = FindWholeKey(text, key.szKey, 0, text.size()); at != npos;
-             at = FindWholeKey(text, key.szKey, at + 1, text.size())) {
+    // One pass over the marks that start every number key, in the order of the text.
+    for (size_t at = text.find('#'); at != npos; at = text.find('#', at + 1)) {
+        for (const NumberKey& key : kNumberKeys) {
+            const size_t nKeyLength = std::string_view(key.szKey).size();
+            if (!WholeKeyAt(text, at, key.szKey)) {
+                continue;
+            }
             const size_t nValue = ValueStart(text, at + nKeyLength);
             if (nValue == npos) {
                 continue;
@@ -529,7 +566,7 @@ void WarnNumbers(const ScriptView& script, const LineIndex& lines, std::vector<s
     }
 }
 
-void WarnEndsBeforeBegins(const ScriptView& script, const LineIndex& lines, std::vector<std::string>& warnings)
+void WarnEndsBeforeBegins(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (size_t at = FindWholeKey(text, "#Effect", 0, text.size()); at != npos;
@@ -563,7 +600,7 @@ void WarnEndsBeforeBegins(const ScriptView& script, const LineIndex& lines, std:
     }
 }
 
-void WarnOpenStrings(const ScriptView& script, const LineIndex& lines, std::vector<std::string>& warnings)
+void WarnOpenStrings(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (size_t nOpen = text.find('"'); nOpen != npos;) {
@@ -587,8 +624,8 @@ void WarnOpenStrings(const ScriptView& script, const LineIndex& lines, std::vect
 
 std::vector<std::string> LintScript(const ScriptView& script)
 {
+    const CLineIndex lines(script);
     std::vector<std::string> warnings;
-    const LineIndex lines(script);
     WarnOpenStrings(script, lines, warnings);
     WarnNumbers(script, lines, warnings);
     WarnEndsBeforeBegins(script, lines, warnings);

@@ -49,6 +49,19 @@ TEST(TrackerDecoder, PlaysTheModuleOnceThroughWithItsTitle)
     EXPECT_GT(Peak(frames), 0.05f);
 }
 
+// Found by the fuzzer (kept among its seeds): a module the library gives an endless duration,
+// which was converted to frames regardless.
+TEST(TrackerDecoder, AModuleThatLastsForEverHasNoLength)
+{
+    const Bytes mod = soundfiles::ReadWholeFile(ORB_TEST_SOURCE_DIR "/../../fuzz/seeds/tracker/endless-duration.mod");
+    ASSERT_FALSE(mod.empty());
+    auto decoder = audio::CreateTrackerDecoder(mod.data(), mod.size(), kRate);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(-1, decoder->GetLength());
+    float block[2 * 256];
+    EXPECT_EQ(256, decoder->Render(block, 256));
+}
+
 TEST(MidiDecoder, PlaysPlainAndRmidFiles)
 {
     if (audio::FindSoundfont().empty())
@@ -124,6 +137,9 @@ TEST_P(StreamDecoder, LengthMatchesWhatItPlaysAndSeeksAreExact)
     const int64_t length = decoder->GetLength();
     // Lossy encoders pad to whole frames; the sine itself is two seconds.
     EXPECT_NEAR(2.0 * kRate, static_cast<double>(length), 0.06 * kRate);
+    // Exact: what a full decode by the reference tool gives (MPEG with or without the
+    // Xing/Info header that tells the encoder's delay and padding), and what it plays.
+    EXPECT_EQ(length, soundfiles::FramesDecodedByFfmpeg(file, GetParam()));
     const std::vector<float> linear = RenderAll(*decoder);
     EXPECT_EQ(length, static_cast<int64_t>(linear.size() / 2));
     EXPECT_GT(Peak(linear), 0.05f);
