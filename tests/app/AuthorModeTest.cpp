@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -300,6 +301,13 @@ TEST_F(AuthorMode, EditsDuringPlayAreLoadedAgainAndABrokenEditKeepsTheLastGood)
         {[&] { Replace("demo.txt", Script("", "fy")); }, [&] { return effectName() == "fy"; }},
         {[&] { Replace("demo.txt", Script("", "fz").replace(0, 15, "#DemoSettings { {")); },
          [&] { return error().find("Parse error (#DemoSettings). Field { }") != std::string::npos; }},
+        // The overlay shows the reason with its line, no box.
+        {[] {},
+         [&] {
+             const std::vector<std::string> lines = m_pAuthor->GetOverlayLines(0.0f);
+             return std::find(lines.begin(), lines.end(), "  demo.txt line 1: missing '}' for the '{' of #DemoSettings") !=
+                    lines.end();
+         }},
         {[&] { Replace("data/tex.bmp", MakeBmp(0, 255, 0)); },
          [&] { return logCount("\nAuthor mode: reloading") >= 3 && error().empty(); }},
         {[&] { Replace("data/tex.bmp", "no picture"); },

@@ -1,6 +1,6 @@
 // MIDI files (plain and RIFF RMID) rendered from memory through a soundfont. Each input is
-// played from the start, the middle and the end; nothing may crash, hang, read out of bounds
-// or leak.
+// played from the start, from a second and a minute in (seeks through its tempo changes) and
+// from the start again; nothing may crash, hang, read out of bounds or leak.
 #include <unistd.h>
 
 #include <cstdio>
