@@ -145,7 +145,7 @@ build_minizip() {
   local version
   version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$1/zlib.h")
   sed -e "s|@prefix@|$prefix|" -e 's|@exec_prefix@|${prefix}|' -e 's|@libdir@|${exec_prefix}/lib|' \
-    -e 's|@includedir@|${prefix}/include|' -e "s|@VERSION@|$version|" "$dir/minizip.pc.in" >"$prefix/lib/pkgconfig/minizip.pc"
+    -e 's|@includedir@|${prefix}/include|' -e "s|@PACKAGE_VERSION@|$version|" "$dir/minizip.pc.in" >"$prefix/lib/pkgconfig/minizip.pc"
 }
 
 build_jpeg() {
@@ -214,8 +214,13 @@ build_freeimage() {
   cp "$dir/Source/FreeImage.h" "$prefix/include/"
 }
 
+# The audio stand-in uses SDL for sound output only.
 build_sdl2() {
-  cmake_build sdl2 "$1" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF
+  cmake_build sdl2 "$1" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+    -DSDL_VIDEO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+    -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+  # Without SDL's main wrapper: the programs keep their own main.
+  sed -i -e 's/ *-Dmain=SDL_main//' -e 's/ *-lmingw32 -mwindows -lSDL2main//g' "$prefix/lib/pkgconfig/sdl2.pc"
 }
 
 # The tracker library alone: no player, no examples, no optional decoders.

@@ -137,6 +137,9 @@ TEST_P(StreamDecoder, LengthMatchesWhatItPlaysAndSeeksAreExact)
     const int64_t length = decoder->GetLength();
     // Lossy encoders pad to whole frames; the sine itself is two seconds.
     EXPECT_NEAR(2.0 * kRate, static_cast<double>(length), 0.06 * kRate);
+    // Exact: what a full decode by the reference tool gives (MPEG with or without the
+    // Xing/Info header that tells the encoder's delay and padding), and what it plays.
+    EXPECT_EQ(length, soundfiles::FramesDecodedByFfmpeg(file, GetParam()));
     const std::vector<float> linear = RenderAll(*decoder);
     EXPECT_EQ(length, static_cast<int64_t>(linear.size() / 2));
     EXPECT_GT(Peak(linear), 0.05f);

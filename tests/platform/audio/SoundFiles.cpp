@@ -177,6 +177,26 @@ Bytes EncodedSine(const std::string& extension, double seconds, int frequency)
     return made[key] = file;
 }
 
+int64_t FramesDecodedByFfmpeg(const Bytes& file, const std::string& extension)
+{
+    const std::string folder = MakeTempDir();
+    const std::string path = folder + "/sound." + extension.substr(0, extension.find(' '));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                static_cast<std::streamsize>(file.size()));
+    const std::string command = "ffmpeg -nostdin -v error -i '" + path + "' -f s16le -ac 2 -ar 44100 -";
+    int64_t bytes = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[65536];
+        bytes = 0;
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            bytes += static_cast<int64_t>(got);
+        if (pclose(pipe) != 0)
+            bytes = -1;
+    }
+    RemoveTempDir(folder);
+    return bytes < 0 ? -1 : bytes / 4;
+}
+
 bool HaveSoundfont()
 {
     const char* chosen = std::getenv("ORBELUNE_SOUNDFONT");

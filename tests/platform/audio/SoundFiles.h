@@ -30,6 +30,10 @@ double MidiNoteTrainOnset(int k, int nSlowFrom);
 // "wma", or "mp3 without Xing" (no Xing/Info header). Cached per process.
 Bytes EncodedSine(const std::string& extension, double seconds, int frequency);
 
+// The stereo frames ffmpeg's command line decodes from the file at 44100 Hz: a full decode by
+// the reference tool, for lengths to be compared with. -1 when it fails.
+int64_t FramesDecodedByFfmpeg(const Bytes& file, const std::string& extension);
+
 // Whether a General MIDI soundfont is where the MIDI player looks (fluid-soundfont-gm).
 bool HaveSoundfont();
 
