@@ -214,11 +214,9 @@ build_freeimage() {
   cp "$dir/Source/FreeImage.h" "$prefix/include/"
 }
 
-# The audio stand-in uses SDL for sound output only.
+# SDL on Windows needs its video part even for sound alone (its window messages live there).
 build_sdl2() {
-  cmake_build sdl2 "$1" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
-    -DSDL_VIDEO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
-    -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+  cmake_build sdl2 "$1" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
   # Without SDL's main wrapper: the programs keep their own main.
   sed -i -e 's/ *-Dmain=SDL_main//' -e 's/ *-lmingw32 -mwindows -lSDL2main//g' "$prefix/lib/pkgconfig/sdl2.pc"
 }
