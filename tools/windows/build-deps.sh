@@ -225,7 +225,7 @@ build_sdl2() {
 build_openmpt() {
   local out=$work/build/openmpt
   mkdir -p "$out"
-  logged libopenmpt sh -c "cd '$out' && '$1/configure' --host=$host CC=$host-gcc-posix CXX=$host-g++-posix \
+  logged libopenmpt sh -c "cd '$out' && '$1/configure' --host=$host CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2 \
     --prefix='$prefix' --enable-shared --disable-static --disable-openmpt123 --disable-examples --disable-tests \
     --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis --without-vorbisfile \
     --without-portaudio --without-portaudiocpp --without-pulseaudio --without-sndfile --without-flac"
@@ -260,7 +260,7 @@ build_ffmpeg() {
     --disable-autodetect --disable-network --disable-everything --disable-avdevice --disable-avfilter \
     --disable-postproc --enable-zlib --enable-w32threads --enable-protocol=file \
     --enable-demuxer=$demuxers --enable-decoder=$decoders --enable-parser=mpegaudio,vorbis,opus,flac \
-    --enable-muxer=matroska,mp4,image2,wav --enable-encoder=ffv1,flac,png,pcm_s16le,aac --enable-gpl --enable-libx264"
+    --enable-muxer=matroska,mp4,image2,wav --enable-encoder=libx264,ffv1,flac,png,pcm_s16le,aac --enable-gpl --enable-libx264"
   logged ffmpeg make -C "$out" -j "$jobs"
   logged ffmpeg make -C "$out" install
 }
