@@ -214,11 +214,9 @@ build_freeimage() {
   cp "$dir/Source/FreeImage.h" "$prefix/include/"
 }
 
-# The audio stand-in uses SDL for sound output only.
+# SDL on Windows needs its video part even for sound alone (its window messages live there).
 build_sdl2() {
-  cmake_build sdl2 "$1" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
-    -DSDL_VIDEO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
-    -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+  cmake_build sdl2 "$1" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
   # Without SDL's main wrapper: the programs keep their own main.
   sed -i -e 's/ *-Dmain=SDL_main//' -e 's/ *-lmingw32 -mwindows -lSDL2main//g' "$prefix/lib/pkgconfig/sdl2.pc"
 }
@@ -227,7 +225,7 @@ build_sdl2() {
 build_openmpt() {
   local out=$work/build/openmpt
   mkdir -p "$out"
-  logged libopenmpt sh -c "cd '$out' && '$1/configure' --host=$host CC=$host-gcc-posix CXX=$host-g++-posix \
+  logged libopenmpt sh -c "cd '$out' && '$1/configure' --host=$host CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2 \
     --prefix='$prefix' --enable-shared --disable-static --disable-openmpt123 --disable-examples --disable-tests \
     --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis --without-vorbisfile \
     --without-portaudio --without-portaudiocpp --without-pulseaudio --without-sndfile --without-flac"
@@ -262,7 +260,7 @@ build_ffmpeg() {
     --disable-autodetect --disable-network --disable-everything --disable-avdevice --disable-avfilter \
     --disable-postproc --enable-zlib --enable-w32threads --enable-protocol=file \
     --enable-demuxer=$demuxers --enable-decoder=$decoders --enable-parser=mpegaudio,vorbis,opus,flac \
-    --enable-muxer=matroska,mp4,image2,wav --enable-encoder=ffv1,flac,png,pcm_s16le,aac --enable-gpl --enable-libx264"
+    --enable-muxer=matroska,mp4,image2,wav --enable-encoder=libx264,ffv1,flac,png,pcm_s16le,aac --enable-gpl --enable-libx264"
   logged ffmpeg make -C "$out" -j "$jobs"
   logged ffmpeg make -C "$out" install
 }
