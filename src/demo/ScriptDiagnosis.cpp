@@ -464,6 +464,37 @@ std::string ExplainEffectBlock(const ScriptView& script, size_t nBlockOffset, st
 
 namespace {
 
+// The lines of the places a lint names, counted from the place named before: a script can
+// hold a warning every few bytes, and counting each from the start made 50 MB of noise take
+// minutes.
+class CLineCounter {
+public:
+    explicit CLineCounter(const ScriptView& script) : m_script(script) {}
+
+    int LineAt(size_t nOffset)
+    {
+        const std::string_view text = m_script.text;
+        nOffset = std::min(nOffset, text.size());
+        if (nOffset >= m_nOffset) {
+            m_nLine += static_cast<int>(std::count(text.begin() + static_cast<long>(m_nOffset),
+                                                   text.begin() + static_cast<long>(nOffset), '\n'));
+        } else {
+            m_nLine -= static_cast<int>(std::count(text.begin() + static_cast<long>(nOffset),
+                                                   text.begin() + static_cast<long>(m_nOffset), '\n'));
+        }
+        m_nOffset = nOffset;
+        return m_nLine;
+    }
+
+    // "demo.txt line 42"
+    std::string Place(size_t nOffset) { return m_script.strName + " line " + std::to_string(LineAt(nOffset)); }
+
+private:
+    const ScriptView& m_script;
+    size_t m_nOffset = 0;
+    int m_nLine = 1;
+};
+
 struct NumberKey {
     const char* szKey;
     bool bInteger;
@@ -485,7 +516,7 @@ bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
     return !strToken.empty() && *pEnd == '\0';
 }
 
-void WarnNumbers(const ScriptView& script, std::vector<std::string>& warnings)
+void WarnNumbers(const ScriptView& script, CLineCounter& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (const NumberKey& key : kNumberKeys) {
@@ -501,14 +532,14 @@ void WarnNumbers(const ScriptView& script, std::vector<std::string>& warnings)
             if (!ReadWhole(token, key.bInteger, &dValue)) {
                 char szValue[64];
                 std::snprintf(szValue, sizeof(szValue), "%g", std::atof(std::string(token).c_str()));
-                warnings.push_back(ScriptPlace(script, at) + ": " + key.szKey + " = " + std::string(token) +
+                warnings.push_back(lines.Place(at) + ": " + key.szKey + " = " + std::string(token) +
                                    " is not a number; it reads as " + (key.bInteger ? std::to_string(std::atoi(std::string(token).c_str())) : szValue));
             }
         }
     }
 }
 
-void WarnEndsBeforeBegins(const ScriptView& script, std::vector<std::string>& warnings)
+void WarnEndsBeforeBegins(const ScriptView& script, CLineCounter& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (size_t at = FindWholeKey(text, "#Effect", 0, text.size()); at != npos;
@@ -537,23 +568,24 @@ void WarnEndsBeforeBegins(const ScriptView& script, std::vector<std::string>& wa
             QuotedField(text, "#Name", LineStart(text, at), LineEnd(text, at), &strName);
             char szTimes[96];
             std::snprintf(szTimes, sizeof(szTimes), "#End = %g is before #Begin = %g", dEnd, dBegin);
-            warnings.push_back(ScriptPlace(script, nEnd) + ": " + szTimes + ": effect " + strName + " is never active");
+            warnings.push_back(lines.Place(nEnd) + ": " + szTimes + ": effect " + strName + " is never active");
         }
     }
 }
 
-void WarnOpenStrings(const ScriptView& script, std::vector<std::string>& warnings)
+void WarnOpenStrings(const ScriptView& script, CLineCounter& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (size_t nOpen = text.find('"'); nOpen != npos;) {
         const size_t nClose = text.find('"', nOpen + 1);
         if (nClose == npos) {
-            warnings.push_back(ScriptPlace(script, nOpen) + ": a string opened here is never closed");
+            warnings.push_back(lines.Place(nOpen) + ": a string opened here is never closed");
             return;
         }
         if (text.find('\n', nOpen) < nClose) {
-            warnings.push_back(ScriptPlace(script, nOpen) + ": a string opened here is closed only on line " +
-                               std::to_string(LineAt(text, nClose)) + " (a missing '\"'?)");
+            const std::string strPlace = lines.Place(nOpen);
+            warnings.push_back(strPlace + ": a string opened here is closed only on line " +
+                               std::to_string(lines.LineAt(nClose)) + " (a missing '\"'?)");
             // Most likely that quote opens a string of its own line: read that line afresh.
             nOpen = text.find('"', LineStart(text, nClose));
             continue;
@@ -567,8 +599,9 @@ void WarnOpenStrings(const ScriptView& script, std::vector<std::string>& warning
 std::vector<std::string> LintScript(const ScriptView& script)
 {
     std::vector<std::string> warnings;
-    WarnOpenStrings(script, warnings);
-    WarnNumbers(script, warnings);
-    WarnEndsBeforeBegins(script, warnings);
+    CLineCounter lines(script);
+    WarnOpenStrings(script, lines, warnings);
+    WarnNumbers(script, lines, warnings);
+    WarnEndsBeforeBegins(script, lines, warnings);
     return warnings;
 }
