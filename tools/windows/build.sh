@@ -14,6 +14,9 @@ jobs=${ORBELUNE_WINDOWS_JOBS:-$(nproc)}
 
 prefix=$(tools/windows/build-deps.sh | tail -n 1)
 
+# Programs the build runs (the sample's generators) start under Wine.
+source tools/windows/wine-prefix.sh
+
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64.cmake" -DCMAKE_PREFIX_PATH="$prefix"
 cmake --build "$build" -j "$jobs"

@@ -45,15 +45,7 @@ for _ in $(seq 1 100); do
 done
 export DISPLAY=$display
 
-# One Wine prefix, kept in the cache; no Mono or Gecko installer asks anything.
-export WINEPREFIX=$cache/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$cache"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  started=$SECONDS
-  wineboot --init >"$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 20 "$work/wineboot.log")"
-  wineserver -w
-  say "wineboot --init took $((SECONDS - started)) s"
-fi
+source tools/windows/wine-prefix.sh
 
 play() {
   local variant=$1 folder=$work/$1 code=0

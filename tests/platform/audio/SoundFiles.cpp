@@ -1,3 +1,5 @@
+// SoundFiles.cpp: tracker, MIDI and encoded sine files built in memory, temporary folders,
+// and the disk audio driver's output read back.
 #include "platform/audio/SoundFiles.h"
 
 #include <algorithm>
