@@ -25,7 +25,8 @@ cleanup() {
 trap cleanup EXIT
 
 # The screen has the size of the script's window: a full-screen run asks Wine for that mode,
-# and Wine's X11 driver offers no other size than the virtual screen's own.
+# and on Xvfb Wine's X11 driver offers no size but the screen's own (any other is
+# DISP_CHANGE_BADMODE, and the player ends with "Error setting fullscreen mode.").
 script_value() { sed -n "s/.*#$1[[:space:]]*=[[:space:]]*\([^#]*\).*/\1/p" "$loose/demo.txt" | head -n 1; }
 read -r width height < <(script_value Window | tr -d '()' | tr ',' ' ')
 length=$(script_value DemoLength | tr -d ' ')
