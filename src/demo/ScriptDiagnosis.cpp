@@ -24,9 +24,11 @@ constexpr size_t npos = std::string_view::npos;
 
 // ---- text helpers ---------------------------------------------------------------------
 
+// Keys fold like the script parser's: only A-Z change (a library call per byte would cost
+// the load more than its reading).
 char Lower(char c)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool IsBlank(char c)
@@ -46,37 +48,57 @@ size_t LineEnd(std::string_view text, size_t nOffset)
     return nBreak == npos ? text.size() : nBreak;
 }
 
-// The key (letter case ignored) in [nFrom, nTo), or npos.
+// The key (letter case ignored) at offset at.
+bool KeyAt(std::string_view text, size_t at, std::string_view key)
+{
+    if (at > text.size() || key.size() > text.size() - at) {
+        return false;
+    }
+    for (size_t k = 0; k < key.size(); ++k) {
+        if (Lower(text[at + k]) != Lower(key[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The key (letter case ignored) in [nFrom, nTo), or npos. A key that starts with a mark
+// ('#') is tried only where that mark is.
 size_t FindKey(std::string_view text, std::string_view key, size_t nFrom, size_t nTo)
 {
     nTo = std::min(nTo, text.size());
-    // A key's '#' has no letter case: the search jumps from one to the next.
-    const bool bCaseless = !key.empty() && !std::isalpha(static_cast<unsigned char>(key[0]));
-    for (size_t i = nFrom; i + key.size() <= nTo; ++i) {
-        if (bCaseless) {
-            const void* pNext = std::memchr(text.data() + i, key[0], nTo - key.size() + 1 - i);
-            if (pNext == nullptr) {
+    if (nFrom > nTo || key.size() > nTo - nFrom) {
+        return npos;
+    }
+    const size_t nLast = nTo - key.size();
+    const bool bMarkFirst = !key.empty() && !std::isalpha(static_cast<unsigned char>(key[0]));
+    for (size_t i = nFrom; i <= nLast; ++i) {
+        if (bMarkFirst) {
+            const void* pMark = std::memchr(text.data() + i, key[0], nLast + 1 - i);
+            if (pMark == nullptr) {
                 return npos;
             }
-            i = static_cast<size_t>(static_cast<const char*>(pNext) - text.data());
+            i = static_cast<size_t>(static_cast<const char*>(pMark) - text.data());
         }
-        size_t k = 0;
-        while (k < key.size() && Lower(text[i + k]) == Lower(key[k])) {
-            ++k;
-        }
-        if (k == key.size()) {
+        if (KeyAt(text, i, key)) {
             return i;
         }
     }
     return npos;
 }
 
-// The key as a whole word: not the start of a longer key.
+// The key as a whole word at offset at: not the start of a longer key.
+bool WholeKeyAt(std::string_view text, size_t at, std::string_view key)
+{
+    const size_t nAfter = at + key.size();
+    return KeyAt(text, at, key) && (nAfter >= text.size() || !std::isalnum(static_cast<unsigned char>(text[nAfter])));
+}
+
+// The key as a whole word in [nFrom, nTo), or npos.
 size_t FindWholeKey(std::string_view text, std::string_view key, size_t nFrom, size_t nTo)
 {
     for (size_t at = FindKey(text, key, nFrom, nTo); at != npos; at = FindKey(text, key, at + 1, nTo)) {
-        const size_t nAfter = at + key.size();
-        if (nAfter >= text.size() || !std::isalnum(static_cast<unsigned char>(text[nAfter]))) {
+        if (WholeKeyAt(text, at, key)) {
             return at;
         }
     }
@@ -521,10 +543,13 @@ bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
 void WarnNumbers(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
-    for (const NumberKey& key : kNumberKeys) {
-        const size_t nKeyLength = std::string_view(key.szKey).size();
-        for (size_t at = FindWholeKey(text, key.szKey, 0, text.size()); at != npos;
-             at = FindWholeKey(text, key.szKey, at + 1, text.size())) {
+    // One pass over the marks that start every number key, in the order of the text.
+    for (size_t at = text.find('#'); at != npos; at = text.find('#', at + 1)) {
+        for (const NumberKey& key : kNumberKeys) {
+            const size_t nKeyLength = std::string_view(key.szKey).size();
+            if (!WholeKeyAt(text, at, key.szKey)) {
+                continue;
+            }
             const size_t nValue = ValueStart(text, at + nKeyLength);
             if (nValue == npos) {
                 continue;
