@@ -12,10 +12,19 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
 #include "platform/win32/WindowsApi.h"
 #else
 #include <dlfcn.h>
 #include <sys/wait.h>
+#endif
+
+#ifdef _WIN32
+// Standard error without the text mode's CR before each LF, so that what a suite captures of
+// it reads as on Linux.
+inline const bool kStandardErrorIsBinary = _setmode(_fileno(stderr), _O_BINARY) != -1;
 #endif
 
 // Sets an environment variable for this process and the processes it starts.
