@@ -77,7 +77,12 @@ function(orb_test name)
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing the cases of a Windows suite starts Wine, which can take longer than the default.
+  set(discovery)
+  if(WIN32)
+    set(discovery DISCOVERY_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${discovery}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ${props} ENVIRONMENT "ORBELUNE_UNATTENDED=1")
 endfunction()

@@ -183,13 +183,13 @@ private:
     std::vector<Segment> m_segments;
 };
 
+#ifdef ORB_HAVE_FLUIDSYNTH
 bool IsRegularFile(const std::string& path)
 {
     struct stat info;
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-#ifdef ORB_HAVE_FLUIDSYNTH
 void SilenceLibraryLog()
 {
     static std::once_flag once;
@@ -309,6 +309,7 @@ bool LooksLikeMidi(const void* pData, size_t nSize)
 
 std::string FindSoundfont()
 {
+#ifdef ORB_HAVE_FLUIDSYNTH
     if (const char* chosen = std::getenv("ORBELUNE_SOUNDFONT"); chosen && *chosen)
         return chosen;
     static const char* const paths[] = {
@@ -320,6 +321,9 @@ std::string FindSoundfont()
         if (IsRegularFile(path))
             return path;
     return {};
+#else
+    return {}; // nothing here could use one
+#endif
 }
 
 std::unique_ptr<Decoder> CreateMidiDecoder(const void* pData, size_t nSize, int nRate)
