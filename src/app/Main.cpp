@@ -54,7 +54,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
     std::unique_ptr<CCapture> capture;
     if (!process.options.capturePath.empty()) {
         capture = std::make_unique<CCapture>(std::filesystem::absolute(process.options.capturePath).string(),
-                                             process.options.fps);
+                                             process.options.fps, process.options.quality);
         std::string captureError;
         if (!capture->Prepare(&captureError)) {
             std::fprintf(stderr, "orbelune: %s\n", captureError.c_str());

@@ -51,8 +51,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
-CCapture::CCapture(const std::string& strPath, int nFps)
-    : m_strPath(strPath), m_nFps(nFps), m_clock(nFps), m_progress(stderr)
+CCapture::CCapture(const std::string& strPath, int nFps, int nQuality)
+    : m_strPath(strPath), m_nFps(nFps), m_nQuality(nQuality), m_clock(nFps), m_progress(stderr)
 {
 }
 
@@ -89,7 +89,7 @@ bool CCapture::Open(int nWidth, int nHeight, float fDemoStart, float fDemoLength
                   ", start " + std::to_string(fDemoStart) + ")";
         return false;
     }
-    if (!m_encoder.Open(*m_pFormat, m_strPath, nWidth, nHeight, m_nFps, kSampleRate, pError)) {
+    if (!m_encoder.Open(*m_pFormat, m_strPath, nWidth, nHeight, m_nFps, m_nQuality, kSampleRate, pError)) {
         return false;
     }
     m_pThread = std::make_unique<CEncoderThread>(m_encoder, kReadsInFlight + kQueueLength);
