@@ -13,7 +13,7 @@ mingw_root=/usr/$host
 cache=${ORBELUNE_WINDOWS_CACHE:-/var/cache/orbelune/windows}
 jobs=${ORBELUNE_WINDOWS_JOBS:-$(nproc)}
 # Source packages, in build order.
-sources=(zlib libjpeg-turbo libpng1.6 tiff imath libdeflate freeimage libsdl2 libopenmpt x264 ffmpeg googletest)
+sources=(zlib libjpeg-turbo libpng1.6 tiff imath libdeflate freeimage libsdl2 libopenmpt ffmpeg googletest)
 
 say() { echo "build-deps: $*" >&2; }
 die() { say "$*"; exit 1; }
@@ -233,20 +233,9 @@ build_openmpt() {
   logged libopenmpt make -C "$out" install
 }
 
-# H.264 for capture's MP4, 8-bit pictures only.
-build_x264() {
-  local out=$work/build/x264
-  mkdir -p "$out"
-  logged x264 sh -c "cd '$out' && '$1/configure' --prefix='$prefix' --host=$host --cross-prefix=$host- \
-    --enable-shared --disable-cli --bit-depth=8 --disable-opencl --disable-lavf --disable-swscale \
-    --disable-ffms --disable-gpac --disable-lsmash"
-  logged x264 make -C "$out" -j "$jobs"
-  logged x264 make -C "$out" install
-}
-
-# FFmpeg with what the audio stand-in decodes (the containers it opens as streams and their
-# codecs) and what capture writes (MP4 with x264 and AAC, Matroska with FFV1 and FLAC, PNG
-# frames with WAV). x264 makes the build GPL, as Debian's own FFmpeg is.
+# FFmpeg with what the audio stand-in decodes: the containers it opens as streams and their
+# codecs. The Windows build does not capture, so no encoders; swscale is built all the same,
+# as the capture library links it.
 build_ffmpeg() {
   local out=$work/build/ffmpeg
   local demuxers=wav,aiff,mp3,ogg,asf
@@ -258,9 +247,8 @@ build_ffmpeg() {
     --cross-prefix=$host- --cc=$host-gcc-posix --cxx=$host-g++-posix --enable-cross-compile \
     --pkg-config=pkg-config --enable-shared --disable-static --disable-programs --disable-doc \
     --disable-autodetect --disable-network --disable-everything --disable-avdevice --disable-avfilter \
-    --disable-postproc --enable-zlib --enable-w32threads --enable-protocol=file \
-    --enable-demuxer=$demuxers --enable-decoder=$decoders --enable-parser=mpegaudio,vorbis,opus,flac \
-    --enable-muxer=matroska,mp4,image2,wav --enable-encoder=libx264,ffv1,flac,png,pcm_s16le,aac --enable-gpl --enable-libx264"
+    --disable-postproc --enable-zlib --enable-w32threads \
+    --enable-demuxer=$demuxers --enable-decoder=$decoders --enable-parser=mpegaudio,vorbis,opus,flac"
   logged ffmpeg make -C "$out" -j "$jobs"
   logged ffmpeg make -C "$out" install
 }
@@ -300,7 +288,6 @@ main() {
   build_freeimage "$(fetch freeimage)"
   build_sdl2 "$(fetch libsdl2)"
   build_openmpt "$(fetch libopenmpt)"
-  build_x264 "$(fetch x264)"
   build_ffmpeg "$(fetch ffmpeg)"
   build_googletest "$(fetch googletest)"
   touch "$prefix/.complete"

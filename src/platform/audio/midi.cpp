@@ -1,10 +1,14 @@
-// midi.cpp: MIDI and RMID files rendered by FluidSynth with a General MIDI soundfont.
+// midi.cpp: MIDI and RMID files rendered by FluidSynth with a General MIDI soundfont. A build
+// without FluidSynth (Windows, where it is not at hand) refuses MIDI music with a message.
 #include "platform/audio/midi.h"
 
+#ifdef ORB_HAVE_FLUIDSYNTH
 #include <fluidsynth.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -185,6 +189,7 @@ bool IsRegularFile(const std::string& path)
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+#ifdef ORB_HAVE_FLUIDSYNTH
 void SilenceLibraryLog()
 {
     static std::once_flag once;
@@ -293,6 +298,7 @@ private:
     fluid_synth_t* m_pSynth = nullptr;
     fluid_player_t* m_pPlayer = nullptr;
 };
+#endif
 
 } // namespace
 
@@ -321,6 +327,7 @@ std::unique_ptr<Decoder> CreateMidiDecoder(const void* pData, size_t nSize, int 
     const Span smf = UnwrapRmid(Span{static_cast<const unsigned char*>(pData), nSize});
     if (!IsStandardMidiFile(smf))
         return nullptr;
+#ifdef ORB_HAVE_FLUIDSYNTH
     const std::string soundfont = FindSoundfont();
     if (soundfont.empty())
         return nullptr;
@@ -329,6 +336,10 @@ std::unique_ptr<Decoder> CreateMidiDecoder(const void* pData, size_t nSize, int 
     if (!decoder || !decoder->Open(smf, nRate, soundfont))
         return nullptr;
     return decoder;
+#else
+    std::fprintf(stderr, "MIDI music cannot be played: this build has no MIDI synthesizer (FluidSynth)\n");
+    return nullptr;
+#endif
 }
 
 } // namespace audio
