@@ -1,6 +1,7 @@
-// The player on the desktop: full screen scaled where the screen does not offer the size, a
-// desktop window with -window that follows a resize, the screen's mode given back whatever
-// signal ends a full-screen run, and the X server going away during a run.
+// The player on the desktop: full screen scaled where the screen does not offer the size (the
+// sample on a plain Xvfb at 1280 x 1024 among them), the real switch where it does, a desktop
+// window with -window that follows a resize, the screen's mode given back whatever signal
+// ends a full-screen run, and the X server going away during a run.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>

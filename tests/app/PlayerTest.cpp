@@ -415,3 +415,17 @@ TEST(Player, AnUnknownClassNamesTheNearestAndWhyALibraryDidNotLoad)
     // The log says the same.
     EXPECT_NE(run.log.find("did you mean Background?"), std::string::npos);
 }
+
+// On the software renderer, where anisotropic filtering stalls, the player turns it off and
+// says so once, naming the renderer; elsewhere it says nothing of it.
+TEST(Player, TheSoftwareRendererGoesWithoutAnisotropyAndTheLogSaysSo)
+{
+    CProductionFolder folder(TestName());
+    folder.WriteScript(ShortScript(0.3f, 640, 480));
+    const PlayerResult run = RunPlayer(folder, {"-log"}, {}, 60);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    const bool software = run.log.find("\n    Renderer   : llvmpipe") != std::string::npos;
+    EXPECT_EQ(CountOf(run.log, "\nWARNING - Anisotropic filtering is off on the software renderer llvmpipe"),
+              software ? 1 : 0)
+        << run.log.substr(0, 3000);
+}
