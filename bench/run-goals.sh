@@ -20,9 +20,8 @@ lines=$(mktemp)
 trap 'rm -f "$lines"' RETURN
 missing() { echo "goal | $1 | - | - | - | - | missed ($2)" >>"$lines"; }
 
-# Benchmarks of ours: their goal lines as they print them.
-for bench in io_zip_member_bench io_rar_extract_bench script_parser_bench sound_mix_bench texture_load_bench \
-  gl_states_bench; do
+# Each benchmark's goal lines as it prints them.
+for bench in "${benches[@]}"; do
   exe=$(find "$build/bench" -name "$bench" -type f -perm -u+x | head -1)
   if [ -z "$exe" ]; then
     missing "$bench" "not built"
@@ -32,43 +31,6 @@ for bench in io_zip_member_bench io_rar_extract_bench script_parser_bench sound_
   (cd "$(dirname "$exe")" && "./$bench" --goals 2>/dev/null) | grep '^goal |' >>"$lines" ||
     missing "$bench" "no goal line"
 done
-
-# The solid-archive benchmark prints its own table: one row per order of loading, ratios to
-# one extraction of the last member, goal 1.3.
-exe=$(find "$build/bench" -name io_rar_solid_bench -type f -perm -u+x | head -1)
-if [ -n "$exe" ]; then
-  echo "running io_rar_solid_bench ..." >&2
-  (cd "$(dirname "$exe")" && ./io_rar_solid_bench 2>/dev/null) |
-    awk '$0 ~ /[0-9.]+x +[0-9.]+x +[0-9.]+x/ {
-           n = 0; name = "";
-           for (i = 1; i <= NF; i++) if ($i ~ /^[0-9.]+x$/) r[++n] = substr($i, 1, length($i) - 1);
-                                    else if (n == 0) name = name (name == "" ? "" : " ") $i;
-           printf "goal | rar solid: %s / one extraction of the last member | %s | %s | %s | <= 1.30 | %s\n",
-                  name, r[1], r[2], r[3], (r[2] <= 1.3 ? "met" : "missed") }' >>"$lines"
-else
-  missing "rar solid archive" "io_rar_solid_bench not built"
-fi
-
-# The script load: its goal lines when it prints them; else its own goal, a 100 KB script
-# loaded by a fresh process in under 2 ms, read from its Google Benchmark case.
-exe=$(find "$build/bench" -name demo_bench -type f -perm -u+x | head -1)
-if [ -n "$exe" ]; then
-  echo "running demo_bench ..." >&2
-  out=$( (cd "$(dirname "$exe")" && ./demo_bench --goals 2>/dev/null) )
-  if grep -q '^goal |' <<<"$out"; then
-    grep '^goal |' <<<"$out" >>"$lines"
-  else
-    (cd "$(dirname "$exe")" && ./demo_bench --benchmark_filter='LoadScriptFreshProcess/100$' \
-      --benchmark_format=csv 2>/dev/null) |
-      awk -F, '$1 ~ /LoadScriptFreshProcess\/100"?$/ {
-             ms = $3; if ($5 ~ /us/) ms = $3 / 1000; if ($5 ~ /ns/) ms = $3 / 1e6; if ($5 ~ /^"?s"?$/) ms = $3 * 1000;
-             printf "goal | script load: 100 KB script by a fresh process, ms (absolute) | - | %.3f | - | <= 2.00 | %s\n",
-                    ms, (ms <= 2 ? "met" : "missed"); found = 1 }
-           END { if (!found) print "goal | script load (demo_bench) | - | - | - | - | missed (no goal found)" }' >>"$lines"
-  fi
-else
-  missing "script load" "demo_bench not built"
-fi
 
 met=$(grep -c '| met$' "$lines")
 total=$(wc -l <"$lines")

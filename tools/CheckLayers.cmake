@@ -6,10 +6,6 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(layer_ranks platform=0 log=1 io=2 script=3 sound=4 gl=4 texture=5 plugin=6 demo=7 capture=8 app=9)
-# The one edge that still points up, until it is turned: CUtilGL embeds the texture
-# registry, the frame buffer objects and the shadow-mapping targets, creating and deleting
-# the render context resets them, and the quads bind a texture. No other may be added.
-set(known_back_edges gl>texture)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckLayers.cmake needs -DSOURCE_DIR=<tree holding src/>")
@@ -31,7 +27,7 @@ foreach(file ${files})
   file(STRINGS ${SOURCE_DIR}/src/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^/\"]+/")
   foreach(line ${includes})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^/\"]+)/.*" "\\1" used "${line}")
-    if(used STREQUAL own OR NOT DEFINED rank_of_${used} OR "${own}>${used}" IN_LIST known_back_edges)
+    if(used STREQUAL own OR NOT DEFINED rank_of_${used})
       continue()
     endif()
     if(NOT rank_of_${used} LESS rank_of_${own})

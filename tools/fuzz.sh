@@ -7,7 +7,8 @@
 # Targets: rar, demo_script, zip, texture, tracker, midi, stream. Builds fuzz_<target> with
 # clang, AddressSanitizer and UndefinedBehaviorSanitizer in build/fuzz (override with
 # ORB_FUZZ_BUILD), seeds the corpus from the target's seeds and keeps the corpus and any crash
-# files in that build directory.
+# files in that build directory. The rar target's seeds are the shared fixtures
+# (ORB_SHARED_FIXTURES, by default ../shared/fixtures); without them it is not started.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,13 +69,14 @@ control_byte() { :; }
 case "$target" in
   rar)
     # The shared RAR fixtures are the only seeds: without them the fuzzer would start blind.
-    if [ ! -d ../shared/fixtures/rar ]; then
-      echo "fuzz.sh: the rar target is seeded from ../shared/fixtures/rar, which is absent; not started" >&2
+    rar_seeds="${ORB_SHARED_FIXTURES:-../shared/fixtures}/rar"
+    if ! ls "$rar_seeds"/*.rar >/dev/null 2>&1; then
+      echo "fuzz.sh: the rar target is seeded from $rar_seeds, which holds no archive; not started" >&2
       exit 1
     fi
     # The target reads a leading control byte (see tests/fuzz/RarFuzz.cpp): zero for the seeds.
     control_byte() { printf '\\0'; }
-    seed_from ../shared/fixtures/rar ;;
+    seed_from "$rar_seeds" ;;
   demo_script)
     cp samples/demo.txt "$corpus/seed-sample-demo.txt"
     seed_from tests/fuzz/seeds/demo_script ;;

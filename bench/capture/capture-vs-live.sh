@@ -21,7 +21,6 @@ fi
 live_fps() {
   rm -f "$sample/log.txt"
   (cd "$sample" && ORBELUNE_UNATTENDED=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-    MESA_EXTENSION_OVERRIDE="-GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic" \
     "$player" -log >/dev/null 2>&1 || true)
   grep -a '^Frame [0-9]*, time' "$sample/log.txt" |
     awk '{ t = $4 + 0; if (n == 0) first = t; last = t; n++ }
@@ -29,9 +28,8 @@ live_fps() {
 }
 
 capture_fps() {
-  # The same driver settings as the live run; no X display is used.
-  env -u DISPLAY MESA_EXTENSION_OVERRIDE="-GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic" \
-    "$player" "$sample" -capture="$work/sample.mp4" -size=800x600 2>"$work/capture.txt" >/dev/null || true
+  # No X display is used.
+  env -u DISPLAY "$player" "$sample" -capture="$work/sample.mp4" -size=800x600 2>"$work/capture.txt" >/dev/null || true
   grep -a 'Capturing: frame' "$work/capture.txt" | tail -n 1 |
     sed -E 's/.*frame ([0-9]+)\/[0-9]+ .*, ([0-9.]+) fps.*/\2 \1/'
 }

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "HeapCounter.h"
+#include "PairedGoal.h"
 #include "ScriptGenerator.h"
 #include "demo/Demo.h"
 #include "plugin/PluginManager.h"
@@ -144,17 +145,24 @@ int LoadOnce(const char* szScript, int nEffects)
     return bLoaded && HoldsGeneratedEffects(demo, nEffects) ? 0 : 1;
 }
 
+// One load by a fresh process: its microseconds, or -1 when it did not load the script whole.
+long long LoadInFreshProcess(const BenchScript& script)
+{
+    const std::string strCommand =
+        g_strProgram + " " + kLoadOnceWord + " " + script.strPath + " " + std::to_string(script.nEffects);
+    FILE* pChild = popen(strCommand.c_str(), "r");
+    long long nMicroseconds = -1;
+    const bool bRead = pChild != nullptr && std::fscanf(pChild, "%lld", &nMicroseconds) == 1;
+    const int nStatus = pChild != nullptr ? pclose(pChild) : -1;
+    return bRead && nStatus == 0 ? nMicroseconds : -1;
+}
+
 void BM_LoadScriptFreshProcess(benchmark::State& state)
 {
     const BenchScript& script = ScriptOf(state.range(0));
-    const std::string strCommand =
-        g_strProgram + " " + kLoadOnceWord + " " + script.strPath + " " + std::to_string(script.nEffects);
     for (auto _ : state) {
-        FILE* pChild = popen(strCommand.c_str(), "r");
-        long long nMicroseconds = -1;
-        const bool bRead = pChild != nullptr && std::fscanf(pChild, "%lld", &nMicroseconds) == 1;
-        const int nStatus = pChild != nullptr ? pclose(pChild) : -1;
-        if (!bRead || nStatus != 0) {
+        const long long nMicroseconds = LoadInFreshProcess(script);
+        if (nMicroseconds < 0) {
             state.SkipWithError("the fresh process did not load the script");
             return;
         }
@@ -249,41 +257,93 @@ constexpr int kCommandsPerEffect = 10;
 constexpr float kEffectLength = 10.0f;
 constexpr float kBeginStep = 0.01f;  // so that kEffectLength / kBeginStep = 1,000 are active
 
+// 10,000 idle effects of 10 commands each; the time moves forward 0.1 ms per frame through
+// the stretch where 1,000 of them are active.
+class CFrameBench {
+public:
+    static constexpr double kActive = kEffectLength / kBeginStep;
+
+    CFrameBench()
+    {
+        for (int i = 0; i < kFrameEffects; ++i) {
+            auto pEffect = std::make_unique<CIdleEffect>();
+            pEffect->SetName("effect" + std::to_string(i));
+            const float fBegin = static_cast<float>(i) * kBeginStep;
+            pEffect->SetTiming(fBegin, fBegin + kEffectLength, i % 16);
+            for (int k = 0; k < kCommandsPerEffect; ++k) {
+                pEffect->AddCommand(static_cast<float>(k), "cue " + std::to_string(k));
+            }
+            m_demo.AddEffect(pEffect.get());
+            m_effects.push_back(std::move(pEffect));
+        }
+        m_demo.SortEffects();
+    }
+    // The demo hands its effects to the plugin manager at the end; these belong to us.
+    ~CFrameBench() { m_demo.FreeDemo(); }
+
+    void Frame()
+    {
+        m_demo.RenderFrame(m_fTime, false);
+        m_fTime += 0.0001f;
+        if (m_fTime > kLast) {
+            m_fTime = kFirst;
+        }
+    }
+
+private:
+    static constexpr float kFirst = kEffectLength + 1.0f;
+    static constexpr float kLast = kFrameEffects * kBeginStep - 1.0f;
+    std::vector<std::unique_ptr<CIdleEffect>> m_effects;
+    CDemo m_demo;
+    float m_fTime = kFirst;
+};
+
 void BM_RenderFrame(benchmark::State& state)
 {
-    std::vector<std::unique_ptr<CIdleEffect>> effects;
-    CDemo demo;
-    for (int i = 0; i < kFrameEffects; ++i) {
-        auto pEffect = std::make_unique<CIdleEffect>();
-        pEffect->SetName("effect" + std::to_string(i));
-        const float fBegin = static_cast<float>(i) * kBeginStep;
-        pEffect->SetTiming(fBegin, fBegin + kEffectLength, i % 16);
-        for (int k = 0; k < kCommandsPerEffect; ++k) {
-            pEffect->AddCommand(static_cast<float>(k), "cue " + std::to_string(k));
-        }
-        demo.AddEffect(pEffect.get());
-        effects.push_back(std::move(pEffect));
-    }
-    demo.SortEffects();
-
-    // Time moves forward 0.1 ms per frame through the stretch where 1,000 effects are active.
-    const float fFirst = kEffectLength + 1.0f;
-    const float fLast = kFrameEffects * kBeginStep - 1.0f;
-    float fTime = fFirst;
+    CFrameBench frames;
     for (auto _ : state) {
-        demo.RenderFrame(fTime, false);
-        fTime += 0.0001f;
-        if (fTime > fLast) {
-            fTime = fFirst;
-        }
+        frames.Frame();
     }
-    const double dActive = kEffectLength / kBeginStep;
-    state.counters["ns_per_active_effect"] =
-        benchmark::Counter(dActive * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    // The demo hands its effects to the plugin manager at the end; these belong to us.
-    demo.FreeDemo();
+    state.counters["ns_per_active_effect"] = benchmark::Counter(
+        CFrameBench::kActive * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RenderFrame);
+
+// The goals (only these with --goals), each over runs, min/median/max: a 100 KB script
+// loaded by a fresh process in 2 ms or less; a frame's bookkeeping at most 50 ns per active
+// effect. Both are absolute: no library does this work to compare with.
+void RunGoals()
+{
+    if (!std::filesystem::exists(kPluginFile)) {
+        std::printf("goal | script load: 100 KB script by a fresh process, ms | - | - | - | <= 2.00 | missed "
+                    "(%s not found in the working directory)\n",
+                    kPluginFile);
+    } else {
+        std::vector<double> milliseconds;
+        for (int run = 0; run < 21; ++run) {
+            const long long nMicroseconds = LoadInFreshProcess(ScriptOf(100));
+            if (nMicroseconds < 0) {
+                milliseconds.clear();
+                break;
+            }
+            milliseconds.push_back(static_cast<double>(nMicroseconds) * 1e-3);
+        }
+        ReportRatios("script load: 100 KB script by a fresh process, ms", 2.0, milliseconds);
+    }
+
+    CFrameBench frames;
+    std::vector<double> nanoseconds;
+    constexpr int kFrames = 2000;
+    for (int run = 0; run < 16; ++run) {
+        const double seconds = TimeOnce([&] {
+            for (int i = 0; i < kFrames; ++i)
+                frames.Frame();
+        });
+        if (run > 0) // the first warms the caches
+            nanoseconds.push_back(seconds * 1e9 / (kFrames * CFrameBench::kActive));
+    }
+    ReportRatios("demo frame: bookkeeping per active effect of 1,000, ns", 50.0, nanoseconds);
+}
 
 }  // namespace
 
@@ -293,11 +353,15 @@ int main(int argc, char** argv)
         return LoadOnce(argv[2], std::atoi(argv[3]));
     }
     g_strProgram = std::filesystem::canonical("/proc/self/exe").string();
+    const bool bGoalsOnly = GoalsOnly(&argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    if (!bGoalsOnly) {
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    RunGoals();
     benchmark::Shutdown();
     return 0;
 }

@@ -10,11 +10,11 @@
 
 #include "effects/EffectKit.h"
 #include "gl/RenderContext.h"
-#include "gl/Rendering.h"
 #include "gl/States.h"
 #include "gl/WindowGL.h"
 #include "log/Logger.h"
 #include "texture/FBORegistry.h"
+#include "texture/Rendering.h"
 
 namespace OrbEffects {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "effects/EffectKit.h"
-#include "gl/Rendering.h"
+#include "texture/Rendering.h"
 
 namespace OrbEffects {
 

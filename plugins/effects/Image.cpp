@@ -5,8 +5,8 @@
 
 #include "common/TextureResource.h"
 #include "effects/EffectKit.h"
-#include "gl/Rendering.h"
 #include "log/Logger.h"
+#include "texture/Rendering.h"
 #include "texture/Texture2D.h"
 
 namespace OrbEffects {

@@ -8,12 +8,12 @@
 
 #include "common/TextureResource.h"
 #include "gl/RenderContext.h"
-#include "gl/Rendering.h"
 #include "gl/States.h"
 #include "gl/Transforming.h"
 #include "log/Logger.h"
 #include "texture/FBORegistry.h"
 #include "texture/RenderContextData.h"
+#include "texture/Rendering.h"
 #include "texture/Texture2D.h"
 #include "texture/TextureDepth.h"
 #include "texture/TextureUnit.h"

@@ -12,12 +12,12 @@
 // A library exports ten functions (plugin/PluginInterface.h declares them, so defining them
 // is all it takes) and creates its objects with new; the host deletes them through
 // DeletePlugin, so the same library's delete runs.
-#include "gl/Rendering.h"
 #include "plugin/PluginClassTable.h"
 #include "plugin/PluginInterface.h"
 #include "script/Effect.h"
 #include "script/ScriptParser.h"
 #include "script/Var.h"
+#include "texture/Rendering.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// LoadingScreenPacer.cpp: the visible-step and frame-rate test of the loading screen.
 #include "app/LoadingScreenPacer.h"
 
 #include <cmath>

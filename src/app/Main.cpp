@@ -4,7 +4,6 @@
 // close box) and 0 for every failure and for "Cancel" in the start-up dialog. Each failing
 // step has already told the user; the entry point shows nothing of its own.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -18,6 +17,7 @@
 #include "io/OpenInput.h"
 #include "log/Logger.h"
 #include "platform/win32/Paths.h"
+#include "platform/win32/Unattended.h"
 #include "platform/win32/Window.h"
 #include "plugin/PluginManager.h"
 #include "texture/Texture.h"
@@ -61,7 +61,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
             return 0;
         }
         // No one is at the screen: messages go to standard error only.
-        setenv("ORBELUNE_UNATTENDED", "1", 1);
+        SetUnattended();
     }
     if (!process.options.folder.empty() && !SetCurrentDirectoryA(process.options.folder.c_str())) {
         std::fprintf(stderr, "orbelune: no production folder \"%s\"\n", process.options.folder.c_str());

@@ -32,11 +32,16 @@ void OnInterrupt(int)
 void CatchInterrupt()
 {
     g_bInterrupted = false;
+#ifdef _WIN32
+    // The C runtime puts the default handler back as it delivers the signal.
+    signal(SIGINT, OnInterrupt);
+#else
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
+#endif
 }
 
 void ReleaseInterrupt()
@@ -71,8 +76,12 @@ bool CCapture::Prepare(std::string* pError)
         return false;
     }
     if (!UseOffscreenSurfaces()) {
+#ifdef _WIN32
+        *pError = "no off-screen OpenGL: the Windows build does not capture";
+#else
         *pError = "no off-screen OpenGL: EGL offers no pixel buffers on Mesa's surfaceless platform, nor on an X "
                   "display";
+#endif
         return false;
     }
     audio::SetOfflineOutput(true);

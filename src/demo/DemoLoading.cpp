@@ -7,7 +7,6 @@
 
 #include <GL/gl.h>
 
-#include "gl/Rendering.h"
 #include "io/InputFile.h"
 #include "io/OpenInput.h"
 #include "log/Logger.h"
@@ -17,6 +16,7 @@
 #include "script/Resource.h"
 #include "sound/SoundModule.h"
 #include "sound/SoundSystem.h"
+#include "texture/Rendering.h"
 
 bool CDemo::LoadData(const std::string& strArchive, const TextureLoadSettings* pTextureSettings)
 {

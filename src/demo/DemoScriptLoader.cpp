@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -58,6 +59,14 @@ int TruncateToInt(float fValue)
 std::string Because(const std::string& strReason)
 {
     return strReason.empty() ? std::string() : "\n" + strReason;
+}
+
+// A slip that loads but plays otherwise than written: in the log, and to whoever collects the
+// messages (the author's overlay).
+void Warn(const std::string& strWarning)
+{
+    CLogger::Instance().Write("\nWARNING - %s", strWarning.c_str());
+    PassToErrorSink(("warning: " + strWarning).c_str());
 }
 
 std::string UnknownClass(const std::string& strType, const std::string& strClass)
@@ -141,8 +150,7 @@ bool CDemoScriptLoader::LoadFrom(CInput& script)
     // What the format reads silently as something else; nothing is written for a script
     // without such a slip.
     for (const std::string& strWarning : LintScript(View())) {
-        CLogger::Instance().Write("\nWARNING - %s", strWarning.c_str());
-        PassToErrorSink(("warning: " + strWarning).c_str());
+        Warn(strWarning);
     }
     if (!ReadSettings() || !ReadHiddenLayers() || !ReadResources() || !ReadEffects()) {
         return false;
@@ -174,8 +182,10 @@ bool CDemoScriptLoader::ReadSettings()
     m_blockParser.ReadFloat("#DemoLength", kSeparator, &m_demo.m_fDemoLength, nMode);
     // The main loop runs while the demo time is within the length: such a length plays nothing.
     if (std::isnan(m_demo.m_fDemoLength) || m_demo.m_fDemoLength < 0.0f) {
-        CLogger::Instance().Write("\nWARNING - CDemo::LoadScript(): #DemoLength %f is no length of time: nothing will play.",
-                                  static_cast<double>(m_demo.m_fDemoLength));
+        char szWarning[128];
+        std::snprintf(szWarning, sizeof(szWarning), "CDemo::LoadScript(): #DemoLength %f is no length of time: nothing will play.",
+                      static_cast<double>(m_demo.m_fDemoLength));
+        Warn(szWarning);
     }
     m_blockParser.ReadString("#MusicFile", kSeparator, &m_demo.m_strMusicFile, nMode);
     m_blockParser.ReadVector2("#Window", kSeparator, afWindow, nMode);

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "script/Effect.h"
 #include "script/Var.h"
@@ -23,9 +24,11 @@ constexpr size_t npos = std::string_view::npos;
 
 // ---- text helpers ---------------------------------------------------------------------
 
+// Keys fold like the script parser's: only A-Z change (a library call per byte would cost
+// the load more than its reading).
 char Lower(char c)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool IsBlank(char c)
@@ -45,28 +48,57 @@ size_t LineEnd(std::string_view text, size_t nOffset)
     return nBreak == npos ? text.size() : nBreak;
 }
 
-// The key (letter case ignored) in [nFrom, nTo), or npos.
+// The key (letter case ignored) at offset at.
+bool KeyAt(std::string_view text, size_t at, std::string_view key)
+{
+    if (at > text.size() || key.size() > text.size() - at) {
+        return false;
+    }
+    for (size_t k = 0; k < key.size(); ++k) {
+        if (Lower(text[at + k]) != Lower(key[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The key (letter case ignored) in [nFrom, nTo), or npos. A key that starts with a mark
+// ('#') is tried only where that mark is.
 size_t FindKey(std::string_view text, std::string_view key, size_t nFrom, size_t nTo)
 {
     nTo = std::min(nTo, text.size());
-    for (size_t i = nFrom; i + key.size() <= nTo; ++i) {
-        size_t k = 0;
-        while (k < key.size() && Lower(text[i + k]) == Lower(key[k])) {
-            ++k;
+    if (nFrom > nTo || key.size() > nTo - nFrom) {
+        return npos;
+    }
+    const size_t nLast = nTo - key.size();
+    const bool bMarkFirst = !key.empty() && !std::isalpha(static_cast<unsigned char>(key[0]));
+    for (size_t i = nFrom; i <= nLast; ++i) {
+        if (bMarkFirst) {
+            const void* pMark = std::memchr(text.data() + i, key[0], nLast + 1 - i);
+            if (pMark == nullptr) {
+                return npos;
+            }
+            i = static_cast<size_t>(static_cast<const char*>(pMark) - text.data());
         }
-        if (k == key.size()) {
+        if (KeyAt(text, i, key)) {
             return i;
         }
     }
     return npos;
 }
 
-// The key as a whole word: not the start of a longer key.
+// The key as a whole word at offset at: not the start of a longer key.
+bool WholeKeyAt(std::string_view text, size_t at, std::string_view key)
+{
+    const size_t nAfter = at + key.size();
+    return KeyAt(text, at, key) && (nAfter >= text.size() || !std::isalnum(static_cast<unsigned char>(text[nAfter])));
+}
+
+// The key as a whole word in [nFrom, nTo), or npos.
 size_t FindWholeKey(std::string_view text, std::string_view key, size_t nFrom, size_t nTo)
 {
     for (size_t at = FindKey(text, key, nFrom, nTo); at != npos; at = FindKey(text, key, at + 1, nTo)) {
-        const size_t nAfter = at + key.size();
-        if (nAfter >= text.size() || !std::isalnum(static_cast<unsigned char>(text[nAfter]))) {
+        if (WholeKeyAt(text, at, key)) {
             return at;
         }
     }
@@ -464,6 +496,29 @@ std::string ExplainEffectBlock(const ScriptView& script, size_t nBlockOffset, st
 
 namespace {
 
+// The places of a whole script, each in a binary search: a script that is not one at all can
+// carry a warning on every line, and counting the lines anew for each is quadratic.
+class CLineIndex {
+public:
+    explicit CLineIndex(const ScriptView& script) : m_script(script)
+    {
+        for (size_t at = script.text.find('\n'); at != npos; at = script.text.find('\n', at + 1)) {
+            m_breaks.push_back(at);
+        }
+    }
+
+    int LineAt(size_t nOffset) const
+    {
+        return 1 + static_cast<int>(std::lower_bound(m_breaks.begin(), m_breaks.end(), nOffset) - m_breaks.begin());
+    }
+
+    std::string Place(size_t nOffset) const { return m_script.strName + " line " + std::to_string(LineAt(nOffset)); }
+
+private:
+    const ScriptView& m_script;
+    std::vector<size_t> m_breaks;  // offsets of the line breaks, ascending
+};
+
 struct NumberKey {
     const char* szKey;
     bool bInteger;
@@ -485,13 +540,16 @@ bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
     return !strToken.empty() && *pEnd == '\0';
 }
 
-void WarnNumbers(const ScriptView& script, std::vector<std::string>& warnings)
+void WarnNumbers(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
-    for (const NumberKey& key : kNumberKeys) {
-        const size_t nKeyLength = std::string_view(key.szKey).size();
-        for (size_t at = FindWholeKey(text, key.szKey, 0, text.size()); at != npos;
-             at = FindWholeKey(text, key.szKey, at + 1, text.size())) {
+    // One pass over the marks that start every number key, in the order of the text.
+    for (size_t at = text.find('#'); at != npos; at = text.find('#', at + 1)) {
+        for (const NumberKey& key : kNumberKeys) {
+            const size_t nKeyLength = std::string_view(key.szKey).size();
+            if (!WholeKeyAt(text, at, key.szKey)) {
+                continue;
+            }
             const size_t nValue = ValueStart(text, at + nKeyLength);
             if (nValue == npos) {
                 continue;
@@ -501,14 +559,14 @@ void WarnNumbers(const ScriptView& script, std::vector<std::string>& warnings)
             if (!ReadWhole(token, key.bInteger, &dValue)) {
                 char szValue[64];
                 std::snprintf(szValue, sizeof(szValue), "%g", std::atof(std::string(token).c_str()));
-                warnings.push_back(ScriptPlace(script, at) + ": " + key.szKey + " = " + std::string(token) +
+                warnings.push_back(lines.Place(at) + ": " + key.szKey + " = " + std::string(token) +
                                    " is not a number; it reads as " + (key.bInteger ? std::to_string(std::atoi(std::string(token).c_str())) : szValue));
             }
         }
     }
 }
 
-void WarnEndsBeforeBegins(const ScriptView& script, std::vector<std::string>& warnings)
+void WarnEndsBeforeBegins(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (size_t at = FindWholeKey(text, "#Effect", 0, text.size()); at != npos;
@@ -537,23 +595,23 @@ void WarnEndsBeforeBegins(const ScriptView& script, std::vector<std::string>& wa
             QuotedField(text, "#Name", LineStart(text, at), LineEnd(text, at), &strName);
             char szTimes[96];
             std::snprintf(szTimes, sizeof(szTimes), "#End = %g is before #Begin = %g", dEnd, dBegin);
-            warnings.push_back(ScriptPlace(script, nEnd) + ": " + szTimes + ": effect " + strName + " is never active");
+            warnings.push_back(lines.Place(nEnd) + ": " + szTimes + ": effect " + strName + " is never active");
         }
     }
 }
 
-void WarnOpenStrings(const ScriptView& script, std::vector<std::string>& warnings)
+void WarnOpenStrings(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (size_t nOpen = text.find('"'); nOpen != npos;) {
         const size_t nClose = text.find('"', nOpen + 1);
         if (nClose == npos) {
-            warnings.push_back(ScriptPlace(script, nOpen) + ": a string opened here is never closed");
+            warnings.push_back(lines.Place(nOpen) + ": a string opened here is never closed");
             return;
         }
         if (text.find('\n', nOpen) < nClose) {
-            warnings.push_back(ScriptPlace(script, nOpen) + ": a string opened here is closed only on line " +
-                               std::to_string(LineAt(text, nClose)) + " (a missing '\"'?)");
+            warnings.push_back(lines.Place(nOpen) + ": a string opened here is closed only on line " +
+                               std::to_string(lines.LineAt(nClose)) + " (a missing '\"'?)");
             // Most likely that quote opens a string of its own line: read that line afresh.
             nOpen = text.find('"', LineStart(text, nClose));
             continue;
@@ -566,9 +624,10 @@ void WarnOpenStrings(const ScriptView& script, std::vector<std::string>& warning
 
 std::vector<std::string> LintScript(const ScriptView& script)
 {
+    const CLineIndex lines(script);
     std::vector<std::string> warnings;
-    WarnOpenStrings(script, warnings);
-    WarnNumbers(script, warnings);
-    WarnEndsBeforeBegins(script, warnings);
+    WarnOpenStrings(script, lines, warnings);
+    WarnNumbers(script, lines, warnings);
+    WarnEndsBeforeBegins(script, lines, warnings);
     return warnings;
 }

@@ -4,15 +4,13 @@
 
 #include <cstdint>
 
+#include "gl/ContextObjects.h"
 #include "gl/States.h"
 #include "gl/UtilGL.h"
 #include "gl/WindowGL.h"
 #include "log/Logger.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/Window.h"
-#include "texture/FBORegistry.h"
-#include "texture/ShadowMapping.h"
-#include "texture/TextureRegistry.h"
 
 namespace UtilGL::RenderContext {
 namespace {
@@ -176,7 +174,9 @@ bool Create(unsigned nColorBits, unsigned nDepthBits, unsigned nStencilBits) {
     GLUtil::States::LoadDefaults();
 
     log.Write("\n  Reseting texturing info.");
-    UtilGL::Texturing::ResetTexturingInfo();
+    const ContextObjectHandlers& objects = GetContextObjectHandlers();
+    if (objects.resetTexturingInfo)
+        objects.resetTexturingInfo();
 
     if (gl.extensions.GL_ARB_multitexture)
         log.Write("\n  Got %u texture units", static_cast<unsigned>(GetTextureUnitCount()));
@@ -185,7 +185,8 @@ bool Create(unsigned nColorBits, unsigned nDepthBits, unsigned nStencilBits) {
 
     gl.world.SetIdentity();
     gl.view.SetIdentity();
-    ResetFBOs();
+    if (objects.resetFBOs)
+        objects.resetFBOs();
 
     log.Write("\n  Releasing dummy window's device context,");
     ReleaseDC(dummy, hdc);
@@ -207,7 +208,8 @@ bool Delete() {
     if (CWindowGL::GetClassData()->openWindows > 0)
         log.Write("\nWARNING - CUtilGL::RenderContext::Delete() called with open windows. Continuing.");
     log.Write("\n\nDeleting active render context.");
-    FreeShadowMapping();
+    if (GetContextObjectHandlers().freeShadowMapping)
+        GetContextObjectHandlers().freeShadowMapping();
     log.Write("\n  Calling wglDeleteContext()");
     const bool deleted = wglDeleteContext(gl.hglrc) != FALSE;
     if (!deleted)

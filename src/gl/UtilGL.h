@@ -11,13 +11,11 @@
 #include <map>
 #include <string>
 
+#include "gl/ContextObjects.h"
 #include "gl/GLExtensions.h"
 #include "gl/Matrix.h"
 #include "gl/StateCache.h"
 #include "platform/win32/Wgl.h"
-#include "texture/FBORegistry.h"
-#include "texture/ShadowMapping.h"
-#include "texture/TextureRegistry.h"
 
 class CUtilGL {
 public:

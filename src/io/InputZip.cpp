@@ -6,7 +6,7 @@
 #include <libdeflate.h>
 #include <unzip.h>
 
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -29,7 +29,7 @@ bool ReadAt(const std::string& path, ZPOS64_T nOffset, char* pOut, size_t nSize)
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return false;
-    const bool read = nOffset <= static_cast<ZPOS64_T>(LONG_MAX) && std::fseek(file, static_cast<long>(nOffset), SEEK_SET) == 0 &&
+    const bool read = nOffset <= static_cast<ZPOS64_T>(INT64_MAX) && SeekFile(file, static_cast<int64_t>(nOffset), SEEK_SET) == 0 &&
                       std::fread(pOut, 1, nSize, file) == nSize;
     std::fclose(file);
     return read;

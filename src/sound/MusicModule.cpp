@@ -46,8 +46,8 @@ bool CMusicModule::GetPlayLength(float* pfOutSeconds)
     return false;
 }
 
-// A tracker module seeks by time; MIDI only to its start, since the time of a later tick
-// is known only by playing the file through.
+// Tracker modules and MIDI both seek by time; a note struck before the time is not struck
+// again.
 bool CMusicModule::SetPlayPos(float fSeconds)
 {
     if (CChannelModule::SetPlayPos(fSeconds))

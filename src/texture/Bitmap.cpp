@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 #include "io/Input.h"
@@ -132,19 +133,52 @@ FIBITMAP* ToUploadableDepth(FIBITMAP* pBitmap)
 // A damaged header can claim an image of gigabytes that the decoder would allocate and fill
 // from a few bytes. Where the decoder can read the header alone, sizes beyond any texture
 // (16384 x 16384 pixels) are refused before a pixel is decoded; the stream then starts over.
+// A TARGA run repeats one pixel at most 128 times, so its file holds at most 128 pixels a
+// byte; its reader pads a file that ends early pixel by pixel, which for a header of millions
+// of pixels in a few bytes takes seconds.
 bool HasPlausibleSize(FREE_IMAGE_FORMAT format, FreeImageIO* pIO, DecodeWatch* pWatch)
 {
     if (!FreeImage_FIFSupportsNoPixels(format))
         return true;
     constexpr uint64_t kMaxPixels = uint64_t(16384) * 16384;
+    constexpr uint64_t kMaxTargaPixelsPerByte = 128;
     const int nStart = pWatch->pInput->Tell();
+    const uint64_t nFileBytes = static_cast<uint64_t>(pWatch->pInput->GetLength() - nStart);
     FIBITMAP* pHeader = FreeImage_LoadFromHandle(format, pIO, static_cast<fi_handle>(pWatch), FIF_LOAD_NOPIXELS);
     if (!pHeader)
         return false;
     const uint64_t nPixels = uint64_t(FreeImage_GetWidth(pHeader)) * FreeImage_GetHeight(pHeader);
     FreeImage_Unload(pHeader);
     pWatch->bRanOut = false;
+    if (format == FIF_TARGA && nPixels > kMaxTargaPixelsPerByte * nFileBytes)
+        return false;
     return nPixels <= kMaxPixels && pWatch->pInput->Seek(nStart, CInput::FromStart);
+}
+
+// A PNG chunk's declared length is allocated (and cleared) before its data is read: a few
+// bytes claiming gigabytes cost that much memory and seconds, though the file ends long
+// before. Every chunk up to IEND must fit in the rest of the file; the stream is put back.
+bool PngChunksFitTheFile(CInput* pInput)
+{
+    constexpr int kSignatureBytes = 8;
+    constexpr int kChunkFrameBytes = 12;  // length, type, CRC
+    const int nStart = pInput->Tell();
+    const int64_t nEnd = pInput->GetLength();
+    bool bFit = true;
+    for (int64_t nAt = nStart + kSignatureBytes; nAt + 8 <= nEnd;) {
+        unsigned char header[8];
+        if (!pInput->Seek(static_cast<int>(nAt), CInput::FromStart) || pInput->ReadRawData(1, 8, header) != 8)
+            break;
+        const int64_t nLength = int64_t(header[0]) << 24 | header[1] << 16 | header[2] << 8 | header[3];
+        if (nLength > nEnd - nAt - kChunkFrameBytes) {
+            bFit = false;
+            break;
+        }
+        if (std::memcmp(header + 4, "IEND", 4) == 0)
+            break;
+        nAt += kChunkFrameBytes + nLength;
+    }
+    return pInput->Seek(nStart, CInput::FromStart) && bFit;
 }
 
 }  // namespace
@@ -161,7 +195,7 @@ bool CBitmap::Load(CInput* pInput, const char* szExtension)
     FreeImage_SetOutputMessage(OnFreeImageMessage);
     g_pActiveDecode = &watch;
     FIBITMAP* pDecoded = nullptr;
-    if (HasPlausibleSize(format, &io, &watch))
+    if ((format != FIF_PNG || PngChunksFitTheFile(pInput)) && HasPlausibleSize(format, &io, &watch))
         pDecoded = FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(&watch), 0);
     g_pActiveDecode = nullptr;
 

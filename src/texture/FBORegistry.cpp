@@ -119,3 +119,26 @@ bool ResetFBOs()
     registry.boundHandle = 0;
     return true;
 }
+
+namespace {
+
+// At process exit the render context is gone: the objects are freed without OpenGL calls.
+void DiscardFBOs(UtilGL::FBO::FBORegistry& registry)
+{
+    for (auto& entry : registry.objects)
+        delete entry.second;
+    registry.objects.clear();
+}
+
+// Every render context creation starts the handles again; the registry's end frees what
+// is left.
+const struct LendTheResets {
+    LendTheResets()
+    {
+        ContextObjectHandlers& handlers = GetContextObjectHandlers();
+        handlers.resetFBOs = &ResetFBOs;
+        handlers.discardFBOs = &DiscardFBOs;
+    }
+} kLendTheResets;
+
+}  // namespace

@@ -5,30 +5,9 @@
 // failure, or the window's own frame buffer. Every render context creation resets it.
 #pragma once
 
-#include <deque>
-#include <map>
-
-class CFBO;
-
-namespace UtilGL::Texturing {
-class CTexture2D;
-}
+#include "gl/ContextObjects.h"
 
 namespace UtilGL::FBO {
-
-struct FBORegistry {
-    FBORegistry() = default;
-    FBORegistry(const FBORegistry&) = delete;
-    FBORegistry& operator=(const FBORegistry&) = delete;
-    // At process exit the render context is gone: objects still registered then are freed
-    // without OpenGL calls.
-    ~FBORegistry();
-
-    int nextHandle = 1;
-    int boundHandle = 0;
-    std::map<int, CFBO*> objects;  // owned
-    std::deque<int> handleQueue;   // for plugins; the host never adds to it
-};
 
 // The new handle, or 0 when an OpenGL object could not be made.
 int Create(int nWidth, int nHeight, int nColorRBOBits, int nDepthRBOBits, int nStencilRBOBits);

@@ -105,3 +105,12 @@ bool FreeShadowMapping()
     DeleteFBOs(shadows);
     return true;
 }
+
+namespace {
+
+// Deleting the render context releases the targets it held.
+const struct LendTheRelease {
+    LendTheRelease() { GetContextObjectHandlers().freeShadowMapping = &FreeShadowMapping; }
+} kLendTheRelease;
+
+}  // namespace

@@ -11,8 +11,10 @@ void SetTextureSizeCap(int nMaxSize);
 int GetMaxTextureSize();
 
 // Mesa's software renderer (llvmpipe, seen on 22.3) spends up to seconds per frame in its
-// anisotropic probe loop where a textured triangle is seen nearly edge-on, so that a demo
-// with 4 samples per pixel stalls: there textures go without anisotropy. The player logs it.
+// anisotropic probe loop where a textured triangle is seen nearly edge-on, as on the
+// silhouette of any object in perspective: its filter is not bounded by the maximum
+// anisotropy, so that a demo with 4 samples per pixel stalls. There textures go without
+// anisotropy; the player logs it.
 bool AnisotropyStallsTheRenderer();
 
 }  // namespace UtilGL::Texturing

@@ -105,3 +105,12 @@ unsigned GetTextureMemoryUsage()
 }
 
 }  // namespace UtilGL::Texturing
+
+namespace {
+
+// Every render context creation empties the registry.
+const struct LendTheReset {
+    LendTheReset() { GetContextObjectHandlers().resetTexturingInfo = &UtilGL::Texturing::ResetTexturingInfo; }
+} kLendTheReset;
+
+}  // namespace

@@ -8,12 +8,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "app/AuthorMode.h"
 #include "app/DemoApp.h"
 #include "log/LogCapture.h"
+#include "platform/audio/SoundFiles.h"
 #include "plugin/PluginManager.h"
 #include "script/Effect.h"
 #include "sound/SoundModule.h"
@@ -155,7 +159,8 @@ protected:
     }
 
     // Plugins from the production's folder, the script, and a run with the author mode.
-    bool Play(const std::string& strScript)
+    bool Play(const std::string& strScript) { return Play(m_app, strScript); }
+    bool Play(CDrivenApp& app, const std::string& strScript)
     {
         std::ofstream("demo.txt", std::ios::binary) << strScript;
         std::ofstream("data/tex.bmp", std::ios::binary) << MakeBmp(255, 0, 0);
@@ -165,15 +170,15 @@ protected:
                 return false;
             }
         }
-        if (!m_app.LoadScript("demo.txt", "")) {
+        if (!app.LoadScript("demo.txt", "")) {
             return false;
         }
         const TextureLoadSettings settings{32, 3, true, false};
-        CAuthorMode author(m_app, &settings);
+        CAuthorMode author(app, &settings);
         m_pAuthor = &author;
-        m_app.SetAuthorMode(&author);
-        const bool bRun = m_app.Run("", &settings);
-        m_app.SetAuthorMode(nullptr);
+        app.SetAuthorMode(&author);
+        const bool bRun = app.Run("", &settings);
+        app.SetAuthorMode(nullptr);
         m_pAuthor = nullptr;
         return bRun;
     }
@@ -219,6 +224,15 @@ TEST_P(AuthorModeSoundtrack, PauseHoldsAndAJumpMovesPictureAndMusicToTheSameTime
         for (uint32_t i = 0; i < uSamples; ++i) {
             put16(static_cast<uint16_t>(static_cast<int16_t>(1000.0 * std::sin(i * 0.0627))));
         }
+    }
+    if (strMusic == "music.mid") {
+        if (!soundfiles::HaveSoundfont()) {
+            GTEST_SKIP() << "no General MIDI soundfont installed (fluid-soundfont-gm)";
+        }
+        // A note every second for half a minute.
+        const soundfiles::Bytes midi = soundfiles::MidiNoteTrain(30, 0);
+        std::ofstream("music.mid", std::ios::binary).write(reinterpret_cast<const char*>(midi.data()),
+                                                            static_cast<std::streamsize>(midi.size()));
     }
     float fHeld = -1.0f;
     size_t nPausedFrom = 0;
@@ -267,7 +281,8 @@ TEST_P(AuthorModeSoundtrack, PauseHoldsAndAJumpMovesPictureAndMusicToTheSameTime
 
 INSTANTIATE_TEST_SUITE_P(Soundtracks, AuthorModeSoundtrack,
                          testing::Values(SoundtrackCase{"tracker_module", "music.mod"},
-                                         SoundtrackCase{"stream", "music.wav"}),
+                                         SoundtrackCase{"stream", "music.wav"},
+                                         SoundtrackCase{"midi", "music.mid"}),
                          [](const testing::TestParamInfo<SoundtrackCase>& info) { return std::string(info.param.szWhat); });
 
 TEST_F(AuthorMode, EditsDuringPlayAreLoadedAgainAndABrokenEditKeepsTheLastGood)
@@ -286,6 +301,13 @@ TEST_F(AuthorMode, EditsDuringPlayAreLoadedAgainAndABrokenEditKeepsTheLastGood)
         {[&] { Replace("demo.txt", Script("", "fy")); }, [&] { return effectName() == "fy"; }},
         {[&] { Replace("demo.txt", Script("", "fz").replace(0, 15, "#DemoSettings { {")); },
          [&] { return error().find("Parse error (#DemoSettings). Field { }") != std::string::npos; }},
+        // The overlay shows the reason with its line, no box.
+        {[] {},
+         [&] {
+             const std::vector<std::string> lines = m_pAuthor->GetOverlayLines(0.0f);
+             return std::find(lines.begin(), lines.end(), "  demo.txt line 1: missing '}' for the '{' of #DemoSettings") !=
+                    lines.end();
+         }},
         {[&] { Replace("data/tex.bmp", MakeBmp(0, 255, 0)); },
          [&] { return logCount("\nAuthor mode: reloading") >= 3 && error().empty(); }},
         {[&] { Replace("data/tex.bmp", "no picture"); },
@@ -353,4 +375,192 @@ TEST_F(AuthorMode, TheOverlayShowsInThePictureAndGoesWithItsKey)
     // Without it, the effect's white quad covers the corner; with it, a dark band.
     EXPECT_EQ(without[0], 255);
     EXPECT_LT(withOverlay[0], 128);
+}
+
+namespace {
+
+// What the effects of a run were told, as the trace plugin logs it: "enter", "leave" or the
+// text of a command, with the effect's name.
+struct Event {
+    std::string strEffect;
+    std::string strWhat;
+    bool operator==(const Event& other) const { return strEffect == other.strEffect && strWhat == other.strWhat; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Event& event)
+{
+    return out << event.strEffect << ":" << event.strWhat;
+}
+
+std::vector<Event> EventsIn(const std::string& strLog)
+{
+    std::vector<Event> events;
+    size_t nAt = 0;
+    while ((nAt = strLog.find("\n@", nAt)) != std::string::npos) {
+        const size_t nName = nAt + 2;
+        const size_t nSpace = strLog.find(' ', nName);
+        const size_t nEnd = std::min(strLog.find('\n', nName), strLog.size());
+        nAt = nName;
+        if (nSpace == std::string::npos || nSpace > nEnd) {
+            continue;
+        }
+        const std::string strCall = strLog.substr(nSpace + 1, nEnd - nSpace - 1);
+        std::string strWhat;
+        if (strCall.compare(0, 8, "OnEnter ") == 0) {
+            strWhat = "enter";
+        } else if (strCall.compare(0, 8, "OnLeave ") == 0) {
+            strWhat = "leave";
+        } else if (strCall.compare(0, 16, "ExecuteCommand <") == 0) {
+            strWhat = strCall.substr(16, strCall.size() - 17);
+        } else {
+            continue;
+        }
+        events.push_back({strLog.substr(nName, nSpace - nName), strWhat});
+    }
+    return events;
+}
+
+// Per frame of a run: its time and how far the log had come at its end.
+struct FrameRecord {
+    float fTime;
+    size_t nLogEnd;
+};
+
+} // namespace
+
+TEST_F(AuthorMode, JumpsForwardAndBackLeaveTheEffectsAsAStraightRunToTheSameTime)
+{
+    // Drawn in layer order: c, a, b.
+    const std::string strScript =
+        "#DemoSettings { #DemoLength = 12 #Window = (640, 480) }\n"
+        "#Resources { }\n"
+        "#Effect #Name = \"a\" #Class = \"TraceEffect\" { #Begin = 0 #End = 2 #Layer = 1\n"
+        "  #Command <a1> #Time = 0.6\n"
+        "  #Command <a2> #Time = 1.6 }\n"
+        "#Effect #Name = \"b\" #Class = \"TraceEffect\" { #Begin = 1 #End = 4 #Layer = 2\n"
+        "  #Command <b1> #Time = 0.1\n"
+        "  #Command <b2> #Time = 2.1 }\n"
+        "#Effect #Name = \"c\" #Class = \"TraceEffect\" { #Begin = 3 #End = 12 #Layer = 0\n"
+        "  #Command <c1> #Time = 0.35\n"
+        "  #Command <c2> #Time = 1.1\n"
+        "  #Command <c3> #Time = 5.1 }\n";
+    const std::vector<std::string> layerOrder = {"c", "a", "b"};
+
+    // The straight run: paused, at the demo's start, then ordinary frames a quarter of a
+    // second apart up to the end at 12 s.
+    std::vector<FrameRecord> straight;
+    size_t nStraightFrom = 0;
+    {
+        CDrivenApp app;
+        app.onFrame = [&](uint32_t, float fTime) {
+            straight.push_back({fTime, m_log.Text().size()});
+            const size_t uFrame = straight.size() - 1;
+            if (uFrame == 2) {
+                m_pAuthor->HandleKey(VK_SPACE, false);
+            } else if (uFrame == 3) {
+                m_pAuthor->HandleKey(VK_HOME, false);
+                nStraightFrom = straight.size();
+            } else if (uFrame > 3) {
+                const int nQuarter = static_cast<int>(uFrame) - 3;
+                m_pAuthor->GetClock().JumpTo(0.25 * nQuarter);
+                return nQuarter <= 48;
+            }
+            return true;
+        };
+        ASSERT_TRUE(Play(app, strScript));
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    const std::string strStraightLog = m_log.Text();
+    ASSERT_GT(straight.size(), nStraightFrom + 48);
+    // Per effect at a time of the straight run: active, and the commands it ran up to then.
+    const auto straightAt = [&](float fTime, std::map<std::string, bool>* pActive,
+                                std::map<std::string, std::vector<std::string>>* pCommands) {
+        size_t nFrame = nStraightFrom;
+        while (nFrame < straight.size() && straight[nFrame].fTime != fTime) {
+            ++nFrame;
+        }
+        ASSERT_LT(nFrame, straight.size()) << "the straight run never stood at " << fTime;
+        for (const Event& event : EventsIn(strStraightLog.substr(0, straight[nFrame].nLogEnd))) {
+            if (event.strWhat == "enter" || event.strWhat == "leave") {
+                (*pActive)[event.strEffect] = event.strWhat == "enter";
+            } else {
+                (*pCommands)[event.strEffect].push_back(event.strWhat);
+            }
+        }
+    };
+
+    // The jumps, each from a held picture, by the author's keys and to chosen times.
+    struct Jump {
+        const char* szHow;
+        std::function<void()> act;
+        float fTo;
+    };
+    const std::vector<Jump> jumps = {
+        {"Home", [&] { m_pAuthor->HandleKey(VK_HOME, false); }, 0.0f},
+        {"Shift+Right", [&] { m_pAuthor->HandleKey(VK_RIGHT, true); }, 10.0f},
+        {"Left", [&] { m_pAuthor->HandleKey(VK_LEFT, false); }, 9.0f},
+        {"back to 1.5", [&] { m_pAuthor->SeekTo(1.5); }, 1.5f},
+        {"Right", [&] { m_pAuthor->HandleKey(VK_RIGHT, false); }, 2.5f},
+        {"End", [&] { m_pAuthor->HandleKey(VK_END, false); }, 12.0f},
+        {"on to 3.5", [&] { m_pAuthor->SeekTo(3.5); }, 3.5f},
+    };
+    std::vector<FrameRecord> frames;
+    m_app.onFrame = [&](uint32_t, float fTime) {
+        frames.push_back({fTime, m_log.Text().size()});
+        const size_t uFrame = frames.size() - 1;
+        if (uFrame == 3) {
+            m_pAuthor->HandleKey(VK_SPACE, false);
+        } else if (uFrame >= 5 && uFrame % 2 == 1 && (uFrame - 5) / 2 < jumps.size()) {
+            jumps[(uFrame - 5) / 2].act();
+        } else if (uFrame == 5 + 2 * jumps.size()) {
+            m_pAuthor->HandleKey(VK_OEM_PERIOD, false);
+        }
+        return uFrame < 7 + 2 * jumps.size();
+    };
+    ASSERT_TRUE(Play(strScript));
+    ASSERT_EQ(frames.size(), 8 + 2 * jumps.size());
+    const std::string strJumpLog = m_log.Text();
+
+    std::map<std::string, bool> activeBefore = {{"a", true}};
+    for (size_t i = 0; i < jumps.size(); ++i) {
+        const Jump& jump = jumps[i];
+        const size_t nLanding = 6 + 2 * i;
+        ASSERT_EQ(frames[nLanding].fTime, jump.fTo) << jump.szHow;
+        std::map<std::string, bool> active;
+        std::map<std::string, std::vector<std::string>> commands;
+        straightAt(jump.fTo, &active, &commands);
+        // The landing frame: the commands before the new time of each effect active there,
+        // then the effects entered, then those left, each in drawing order.
+        std::vector<Event> expected;
+        for (const std::string& strEffect : layerOrder) {
+            if (active[strEffect]) {
+                for (const std::string& strCommand : commands[strEffect]) {
+                    expected.push_back({strEffect, strCommand});
+                }
+            }
+        }
+        for (const char* szWhat : {"enter", "leave"}) {
+            for (const std::string& strEffect : layerOrder) {
+                if (active[strEffect] != activeBefore[strEffect] && active[strEffect] == (szWhat[0] == 'e')) {
+                    expected.push_back({strEffect, szWhat});
+                }
+            }
+        }
+        const std::string strSegment = strJumpLog.substr(frames[nLanding - 1].nLogEnd,
+                                                         frames[nLanding].nLogEnd - frames[nLanding - 1].nLogEnd);
+        EXPECT_EQ(EventsIn(strSegment), expected) << jump.szHow;
+        // Held there on the next frame, which tells the effects nothing.
+        EXPECT_EQ(frames[nLanding + 1].fTime, jump.fTo) << jump.szHow;
+        EXPECT_TRUE(EventsIn(strJumpLog.substr(frames[nLanding].nLogEnd,
+                                               frames[nLanding + 1].nLogEnd - frames[nLanding].nLogEnd))
+                        .empty())
+            << jump.szHow;
+        activeBefore = active;
+    }
+    // "." steps one frame on from the held 3.5 s, an ordinary frame: c2 is due only at 4.1.
+    const size_t nStep = 6 + 2 * jumps.size();
+    EXPECT_FLOAT_EQ(frames[nStep].fTime, 3.5f + static_cast<float>(CAuthorMode::kFrameStep));
+    EXPECT_TRUE(EventsIn(strJumpLog.substr(frames[nStep - 1].nLogEnd, frames[nStep].nLogEnd - frames[nStep - 1].nLogEnd)).empty());
 }

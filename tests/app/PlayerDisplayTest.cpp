@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "app/PlayerRun.h"
 
@@ -64,6 +66,79 @@ std::pair<int, int> ScreenSizeSettlingAt(std::pair<int, int> expected)
     }
     return size;
 }
+
+// An Xvfb of the test's own at the size, on a display number it picks free; DISPLAY names it
+// while it lives. It does not reset when its last client goes, which would refuse the next
+// one for a moment.
+class CPrivateXvfb {
+public:
+    CPrivateXvfb(int width, int height)
+    {
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        int told[2] = {-1, -1};
+        if (pipe(told) != 0) {
+            return;
+        }
+        m_server = fork();
+        if (m_server == 0) {
+            close(told[0]);
+            const std::string fd = std::to_string(told[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(told[1]);
+        // The number comes as a line, not always in one piece; the server fails if the
+        // pipe is closed before its end.
+        std::string number;
+        char c = 0;
+        while (m_server > 0 && read(told[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(told[0]);
+        if (number.empty()) {
+            return;
+        }
+        m_number = std::atoi(number.c_str());
+        const std::string name = ":" + number;
+        Display* probe = XOpenDisplay(name.c_str());
+        m_running = probe != nullptr;
+        if (probe == nullptr) {
+            return;
+        }
+        XCloseDisplay(probe);
+        const char* previous = getenv("DISPLAY");
+        m_previous = previous != nullptr ? previous : "";
+        setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~CPrivateXvfb()
+    {
+        Stop();
+        if (m_running) {
+            setenv("DISPLAY", m_previous.c_str(), 1);
+        }
+    }
+    bool Running() const { return m_running; }
+    // Ends the server at once, as a crash would, and removes what it leaves behind.
+    void Stop()
+    {
+        if (m_server > 0) {
+            kill(m_server, SIGKILL);
+            waitpid(m_server, nullptr, 0);
+            m_server = 0;
+            if (m_number >= 0) {
+                unlink(("/tmp/.X" + std::to_string(m_number) + "-lock").c_str());
+                unlink(("/tmp/.X11-unix/X" + std::to_string(m_number)).c_str());
+            }
+        }
+    }
+
+private:
+    std::string m_previous;
+    pid_t m_server = 0;
+    int m_number = -1;
+    bool m_running = false;
+};
 
 // A production folder with the sample's soundtrack beside the script.
 struct CMusicFolder : CProductionFolder {
@@ -252,6 +327,230 @@ TEST(PlayerDisplay, WindowOptionPlaysInADesktopWindowThatFollowsAResize)
 
 namespace {
 
+std::string SampleScript()
+{
+    std::ifstream in(std::string(ORB_SAMPLE_DIR) + "/demo.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The demo time of the last frame the log has traced, or -1.
+double LastFrameTime(const CProductionFolder& folder)
+{
+    const std::string log = ReadLog(folder);
+    const size_t at = log.rfind("\nFrame ");
+    const size_t time = at == std::string::npos ? std::string::npos : log.find(", time ", at);
+    return time == std::string::npos ? -1.0 : std::atof(log.c_str() + time + 7);
+}
+
+// The screen's pixels in a rectangle of the root window.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<unsigned long> pixels;  // 0xRRGGBB, row by row
+    bool Black(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] == 0; }
+    bool RowBlack(int y) const
+    {
+        for (int x = 0; x < width; ++x) {
+            if (!Black(x, y)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool ColumnBlack(int x) const
+    {
+        for (int y = 0; y < height; ++y) {
+            if (!Black(x, y)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The rows (or columns) from first to last (exclusive) are all black, or none is.
+    bool BandBlack(int first, int last, bool rows, bool black) const
+    {
+        for (int i = first; i < last; ++i) {
+            if ((rows ? RowBlack(i) : ColumnBlack(i)) != black) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+Pixels Grab(Display* display, int x, int y, int width, int height)
+{
+    Pixels picture;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return picture;
+    }
+    picture.width = width;
+    picture.height = height;
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            picture.pixels.push_back(XGetPixel(image, column, row) & 0xffffff);
+        }
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+// What a run of the sample showed, seen once it is past its opening from black.
+struct SampleSeen {
+    std::pair<int, int> screen;
+    Pixels picture;      // the whole screen, or the window after its resize
+    std::pair<int, int> windowBefore;  // the window's size before the resize
+    bool done = false;
+};
+SampleSeen g_sample;
+
+bool GrabTheScreenThenEscape(const CProductionFolder& folder)
+{
+    if (LastFrameTime(folder) < 4.0) {
+        return true;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    g_sample.screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    g_sample.picture = Grab(display, 0, 0, g_sample.screen.first, g_sample.screen.second);
+    SendEscape(display, FindTopLevel(display, "Orbelune demo"));
+    XCloseDisplay(display);
+    g_sample.done = true;
+    return false;
+}
+
+// The window is resized to 1000 x 500: the 4:3 picture follows, 667 x 500 in the middle.
+bool ResizeTheSampleWindowThenEscape(const CProductionFolder& folder)
+{
+    if (LastFrameTime(folder) < 4.0) {
+        return true;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    const Window frame = FindTopLevel(display, "Orbelune demo");
+    if (frame == 0) {
+        XCloseDisplay(display);
+        return true;
+    }
+    g_sample.screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, frame, &attributes);
+    g_sample.windowBefore = {attributes.width, attributes.height};
+    XMoveResizeWindow(display, frame, 0, 0, 1000, 500);
+    XSync(display, False);
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int x = 0, y = 0;
+        Window child = 0;
+        XGetWindowAttributes(display, frame, &attributes);
+        XTranslateCoordinates(display, frame, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        if (attributes.width == 1000 && attributes.height == 500) {
+            g_sample.picture = Grab(display, x, y, 1000, 500);
+            if (g_sample.picture.BandBlack(0, 160, false, true) && g_sample.picture.BandBlack(170, 830, false, false)) {
+                break;
+            }
+        }
+    }
+    SendEscape(display, frame);
+    XCloseDisplay(display);
+    g_sample.done = true;
+    return false;
+}
+
+PlayerResult PlaySample(const std::vector<std::string>& arguments, bool (*whileRunning)(const CProductionFolder&))
+{
+    CMusicFolder folder(TestName());
+    folder.WriteScript(SampleScript());
+    g_sample = {};
+    std::vector<std::string> words = {"-log"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return RunPlayer(folder, words, {"ORBELUNE_UNATTENDED=1"}, 180, whileRunning);
+}
+
+// The sample at 800 x 600 on a screen that offers only 1280 x 1024, as plain Xvfb: full
+// screen at the screen's mode, the 4:3 picture 1280 x 960 across the width, black bars of 32
+// rows above and below.
+void ExpectTheSampleScaledOntoA1280x1024Screen()
+{
+    const PlayerResult run = PlaySample({}, GrabTheScreenThenEscape);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.log.find("\n  mode 800x600 not offered: full screen at 1280x1024, scaled"), std::string::npos)
+        << run.log.substr(0, 4000);
+    ASSERT_TRUE(g_sample.done);
+    EXPECT_EQ(g_sample.screen, std::make_pair(1280, 1024));
+    const Pixels& screen = g_sample.picture;
+    ASSERT_EQ(screen.pixels.size(), 1280u * 1024u);
+    EXPECT_TRUE(screen.BandBlack(0, 32, true, true));
+    EXPECT_TRUE(screen.BandBlack(32, 992, true, false));
+    EXPECT_TRUE(screen.BandBlack(992, 1024, true, true));
+    EXPECT_FALSE(screen.Black(0, 512) || screen.Black(1279, 512)) << "the picture fills the width";
+}
+
+// The sample with -window: a window of 800 x 600, no mode switch, the picture following the
+// window's new size with bars left and right.
+void ExpectTheSampleInAWindowThatFollowsAResize()
+{
+    const std::pair<int, int> before = ScreenSize();
+    const PlayerResult run = PlaySample({"-window"}, ResizeTheSampleWindowThenEscape);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_EQ(run.log.find("Switching to fullscreen"), std::string::npos);
+    ASSERT_TRUE(g_sample.done);
+    EXPECT_EQ(g_sample.screen, before);
+    EXPECT_EQ(g_sample.windowBefore, std::make_pair(800, 600));
+    const Pixels& window = g_sample.picture;
+    ASSERT_EQ(window.pixels.size(), 1000u * 500u);
+    EXPECT_TRUE(window.BandBlack(0, 160, false, true));
+    EXPECT_TRUE(window.BandBlack(170, 830, false, false));
+    EXPECT_TRUE(window.BandBlack(840, 1000, false, true));
+}
+
+} // namespace
+
+TEST(PlayerDisplay, OnPlainXvfbAt1280x1024TheSamplePlaysFullScreenScaled)
+{
+    CPrivateXvfb server(1280, 1024);
+    if (!server.Running()) {
+        GTEST_SKIP() << "no Xvfb could be started";
+    }
+    ExpectTheSampleScaledOntoA1280x1024Screen();
+}
+
+TEST(PlayerDisplay, OnPlainXvfbAt1280x1024TheSamplePlaysInAWindowWithWindowOption)
+{
+    CPrivateXvfb server(1280, 1024);
+    if (!server.Running()) {
+        GTEST_SKIP() << "no Xvfb could be started";
+    }
+    ExpectTheSampleInAWindowThatFollowsAResize();
+}
+
+TEST(PlayerDisplay, OnTheTestServerTheSamplePlaysInAWindowWithWindowOption)
+{
+    ExpectTheSampleInAWindowThatFollowsAResize();
+}
+
+// Where the screen offers the script's size (the Xorg dummy server), the mode is really
+// switched: the picture fills the 800 x 600 screen, and the mode is given back at the end.
+TEST(PlayerDisplay, WhereTheModeIsOfferedTheSampleSwitchesToIt)
+{
+    const std::pair<int, int> before = ScreenSize();
+    if (before == std::make_pair(800, 600) || !ScreenOffers(800, 600)) {
+        GTEST_SKIP() << "the test X server offers no switch to 800 x 600";
+    }
+    const PlayerResult run = PlaySample({}, GrabTheScreenThenEscape);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.log.find("\n  Switching to fullscreen."), std::string::npos);
+    EXPECT_EQ(run.log.find("not offered"), std::string::npos);
+    ASSERT_TRUE(g_sample.done);
+    EXPECT_EQ(g_sample.screen, std::make_pair(800, 600));
+    const Pixels& screen = g_sample.picture;
+    ASSERT_EQ(screen.pixels.size(), 800u * 600u);
+    EXPECT_FALSE(screen.RowBlack(0) || screen.RowBlack(599) || screen.ColumnBlack(0) || screen.ColumnBlack(799));
+    EXPECT_EQ(ScreenSizeSettlingAt(before), before);
+}
+
+namespace {
+
 // A moment of a full-screen run, told by what the log already holds.
 struct Moment {
     const char* name;
@@ -334,32 +633,17 @@ TEST(PlayerDisplay, AnInheritedIgnoredSignalIsLeftIgnored)
 // not complete). The server is one of the test's own.
 TEST(PlayerDisplay, TheXServerGoingAwayEndsTheRunWithALogLineAndExitCodeZero)
 {
-    const std::string display = ":" + std::to_string(600 + getpid() % 300);
-    const pid_t server = fork();
-    if (server == 0) {
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
+    CPrivateXvfb server(800, 600);
+    if (!server.Running()) {
+        GTEST_SKIP() << "no Xvfb could be started";
     }
-    Display* probe = nullptr;
-    for (int i = 0; i < 100 && probe == nullptr; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        probe = XOpenDisplay(display.c_str());
-    }
-    if (probe == nullptr) {
-        kill(server, SIGKILL);
-        waitpid(server, nullptr, 0);
-        GTEST_SKIP() << "no Xvfb could be started on " << display;
-    }
-    XCloseDisplay(probe);
     CMusicFolder folder(TestName());
     folder.WriteScript(BrightScript(60.0f, 640, 480));
-    const pid_t pid = SpawnPlayer(folder, {"-log", "-window"}, {"ORBELUNE_UNATTENDED=1", "DISPLAY=" + display});
+    const pid_t pid = SpawnPlayer(folder, {"-log", "-window"}, {"ORBELUNE_UNATTENDED=1"});
     for (int i = 0; i < 4000 && !LogHas(folder, "\nFrame 20,"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(server, SIGKILL);
-    waitpid(server, nullptr, 0);
+    server.Stop();
     const PlayerResult run = CollectPlayer(folder, pid, 30);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.log.find("\nERROR - The connection to the X display was lost: the demo ends."), std::string::npos)

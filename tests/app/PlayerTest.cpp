@@ -6,11 +6,14 @@
 #include <X11/keysym.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "app/PlayerRun.h"
 
@@ -284,4 +287,131 @@ TEST(Player, ResourceFailuresEndTheRunWithOneMessageNamingTheResource)
         EXPECT_EQ(CountOf(run.errors, "Error!: "), 1) << c.what << ": " << run.errors;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
     }
+}
+
+namespace {
+
+// The demo time of the first frame the log shows, or -1.
+double FirstFrameTime(const std::string& log)
+{
+    const size_t at = log.find("\nFrame 0, time ");
+    return at == std::string::npos ? -1.0 : std::atof(log.c_str() + at + 15);
+}
+
+} // namespace
+
+// -start= moves the first frame, in the author mode or not; the author mode holds at the end
+// of the demo, so that run is ended with Escape.
+TEST(Player, StartOptionBeginsAtThatTimeWithAndWithoutTheAuthorMode)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool (*whileRunning)(const CProductionFolder&);
+    };
+    const Case cases[] = {
+        {"plain", {"-log", "-start=0.6"}, nullptr},
+        {"author mode", {"-log", "-author", "-start=0.6"}, PressEscapeOnceRunning},
+    };
+    for (const Case& c : cases) {
+        CProductionFolder folder(TestName());
+        folder.WriteScript(ShortScript(1.0f, 640, 480));
+        const PlayerResult run = RunPlayer(folder, c.arguments, {}, 120, c.whileRunning);
+        EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.errors;
+        EXPECT_EQ(CountOf(run.errors, "Error!: "), 0) << c.what << ": " << run.errors;
+        const double first = FirstFrameTime(run.log);
+        EXPECT_GE(first, 0.6) << c.what;
+        EXPECT_LT(first, 0.8) << c.what;
+    }
+}
+
+// A box whose detail is in the log says where to find it: log.txt with -log, and the option
+// itself without.
+TEST(Player, AResourceThatFailsNamesTheLogOrTheOptionThatWritesIt)
+{
+    for (const bool withLog : {true, false}) {
+        CProductionFolder folder(TestName());
+        std::string script = ShortScript(0.3f, 640, 480);
+        script.replace(script.find("logo.png"), 8, "broken.png");
+        folder.WriteScript(script);
+        folder.Write("data/textures/broken.png", "no picture");
+        const PlayerResult run =
+            RunPlayer(folder, withLog ? std::vector<std::string>{"-log"} : std::vector<std::string>{}, {}, 60);
+        EXPECT_EQ(run.exitCode, 0) << withLog;
+        EXPECT_EQ(CountOf(run.errors, "Error!: "), 1) << run.errors;
+        EXPECT_NE(run.errors.find(withLog ? "Error!: Error loading resource data\\textures\\broken.png\n(log.txt tells more)"
+                                          : "Error!: Error loading resource data\\textures\\broken.png\n"
+                                            "(start the player with -log: log.txt then tells more)"),
+                  std::string::npos)
+            << run.errors;
+    }
+}
+
+namespace {
+
+// Standard output and exit code of a shell command (-1 when it did not exit).
+std::pair<std::string, int> RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return {output, -1};
+    }
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, got);
+    }
+    const int status = pclose(pipe);
+    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+} // namespace
+
+TEST(Player, HelpVersionAndAProductionFolderNamedOnTheCommandLine)
+{
+    const std::string player = std::string("timeout 120 '") + ORB_PLAYER + "'";
+    const auto help = RunCommand(player + " --help");
+    EXPECT_EQ(help.second, 0);
+    for (const char* option : {"-author", "-start=SECONDS", "-window", "-log", "--version", "[folder]"}) {
+        EXPECT_NE(help.first.find(option), std::string::npos) << option << " in\n" << help.first;
+    }
+    const auto version = RunCommand(player + " --version");
+    EXPECT_EQ(version.second, 0);
+    EXPECT_EQ(version.first.compare(0, 9, "Orbelune "), 0) << version.first;
+
+    // Started elsewhere, the player plays the folder it is given and writes its log there.
+    CProductionFolder folder(TestName());
+    folder.WriteScript(ShortScript(0.3f, 640, 480));
+    const std::string sound = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null ";
+    const auto played = RunCommand("cd / && " + sound + player + " '" + folder.Path() + "' -log 2>&1");
+    EXPECT_EQ(played.second, 1) << played.first;
+    std::ifstream log(folder.Path() + "/log.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nFrame 0, time "), std::string::npos);
+    const auto absent = RunCommand("cd / && " + sound + player + " '" + folder.Path() + "/absent' 2>&1");
+    EXPECT_EQ(absent.second, 0);
+    EXPECT_NE(absent.first.find("no production folder"), std::string::npos) << absent.first;
+}
+
+// A class no library offers: the box names the line, the nearest class on offer, and why a
+// library of the folder did not load.
+TEST(Player, AnUnknownClassNamesTheNearestAndWhyALibraryDidNotLoad)
+{
+    CProductionFolder folder(TestName());
+    std::string script = ShortScript(0.3f, 640, 480);
+    script.replace(script.find("\"Background\""), 12, "\"BackGround\"");
+    folder.WriteScript(script);
+    folder.Write("broken.dll", "no library");
+    const PlayerResult run = RunPlayer(folder, {"-log"}, {}, 60);
+    EXPECT_EQ(run.exitCode, 0);
+    // The plugin manager's box, then the loader's.
+    EXPECT_EQ(CountOf(run.errors, "Error!: "), 2) << run.errors;
+    for (const char* text : {"Error!: Error instancing plugin.\nType=\"Effect\" Class=\"BackGround\"\n",
+                             "Error!: Parse error on effect sky. Class unknown (BackGround)\n",
+                             "\ndemo.txt line 4: BackGround: no such class; did you mean Background?\n",
+                             "\nplugin broken.dll did not load: "}) {
+        EXPECT_NE(run.errors.find(text), std::string::npos) << text << " in\n" << run.errors;
+    }
+    // The log says the same.
+    EXPECT_NE(run.log.find("did you mean Background?"), std::string::npos);
 }

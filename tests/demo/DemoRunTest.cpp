@@ -251,20 +251,32 @@ TEST_F(DemoRun, LoopingStartsAgainAtTheDemoStartAndFramesCountOn)
     ExpectEverythingReleased();
 }
 
-TEST_F(DemoRun, TrackerSoundtrackStartsAtTheDemoStartWithThePicture)
+class DemoRunFromAStart : public DemoRun, public testing::WithParamInterface<float> {};
+
+// The music module seeks by time, so that the music is where the picture is (it once
+// played from 0 while the picture began at the start).
+TEST_P(DemoRunFromAStart, TrackerSoundtrackStartsAtTheDemoStartWithThePicture)
 {
+    const float fStart = GetParam();
     const std::string strModule = m_folder.Path("music.mod");
     ASSERT_EQ(std::system((std::string(ORB_GEN_MODULE) + " " + strModule).c_str()), 0);
-    ASSERT_TRUE(LoadScript("#DemoStart = 0.2 #DemoLength = 0.3 #Window = (640, 480) #Fullscreen = false", strModule));
+    ASSERT_TRUE(LoadScript("#DemoStart = " + std::to_string(fStart) + " #DemoLength = " + std::to_string(fStart + 0.1f) +
+                               " #Window = (640, 480) #Fullscreen = false",
+                           strModule));
     ASSERT_TRUE(m_demo.Run("", nullptr));
     ASSERT_FALSE(m_demo.m_times.empty());
-    EXPECT_GE(m_demo.m_times.front(), 0.2f);
+    EXPECT_GE(m_demo.m_times.front(), fStart);
     EXPECT_EQ(m_log.Count("\nWARNING - CSoundModule::SetPlayPos() not supported."), 0u);
     // The music was moved to the demo start, not played from 0.
-    EXPECT_GE(m_demo.m_musicAtFirstFrame, 0.2f);
-    EXPECT_LT(m_demo.m_musicAtFirstFrame, 0.3f);
+    EXPECT_GE(m_demo.m_musicAtFirstFrame, fStart);
+    EXPECT_LT(m_demo.m_musicAtFirstFrame, fStart + 0.1f);
     ExpectEverythingReleased();
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, DemoRunFromAStart, testing::Values(0.2f, 10.0f),
+                         [](const testing::TestParamInfo<float>& info) {
+                             return "at_" + std::to_string(static_cast<int>(info.param * 10)) + "_tenths";
+                         });
 
 TEST_F(DemoRun, ZeroLengthStillOpensLoadsAndFrees)
 {

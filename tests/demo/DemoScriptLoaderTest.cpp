@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "DemoTestSupport.h"
 #include "demo/Demo.h"
+#include "log/Logger.h"
 #include "plugin/PluginManager.h"
 #include "script/Effect.h"
 #include "script/Resource.h"
@@ -179,8 +181,17 @@ INSTANTIATE_TEST_SUITE_P(Settings, DemoScriptSettings, testing::Values(
                  -2147483647 - 1, 1.3333f, true, 0.0f}),
     CaseName<testing::TestParamInfo<SettingsCase>>);
 
+std::vector<std::string> g_collected;
+
+void Collect(const char* szText)
+{
+    g_collected.emplace_back(szText);
+}
+
+// In the log, and among the messages an author's overlay collects.
 TEST_F(DemoScriptLoader, ALengthThatPlaysNothingIsWarnedAboutOnce)
 {
+    SetErrorSink(&Collect, false);
     struct Case {
         const char* length;
         const char* warning; // empty: none
@@ -194,15 +205,21 @@ TEST_F(DemoScriptLoader, ALengthThatPlaysNothingIsWarnedAboutOnce)
     };
     for (const Case& c : cases) {
         m_log.Clear();
+        g_collected.clear();
         ASSERT_TRUE(Load(std::string("#DemoSettings { #DemoLength = ") + c.length + " }\n#Resources { }\n")) << c.length;
         const std::string strLog = m_log.Text();
         const std::string strWarning = c.warning;
         EXPECT_EQ(CountOccurrences(strLog, "\nWARNING - "), strWarning.empty() ? 0u : 1u) << c.length << strLog;
-        if (!strWarning.empty()) {
+        if (strWarning.empty()) {
+            EXPECT_TRUE(g_collected.empty()) << c.length;
+        } else {
             EXPECT_NE(strLog.find(strWarning), std::string::npos) << c.length << strLog;
+            EXPECT_EQ(g_collected, std::vector<std::string>{"warning: " + strWarning.substr(strlen("\nWARNING - "))})
+                << c.length;
         }
         EXPECT_TRUE(Errors().empty()) << c.length;
     }
+    SetErrorSink(nullptr, false);
 }
 
 struct FailureCase {

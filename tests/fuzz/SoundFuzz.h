@@ -28,7 +28,8 @@ inline void PlaySome(audio::Decoder& decoder)
     }
 }
 
-// Plays from the start, from the middle and from just before the end.
+// Plays from the start, from the middle and from just before the end; of a sound that does
+// not tell its length (MIDI), from a second and from a minute in.
 inline void Exercise(std::unique_ptr<audio::Decoder> decoder)
 {
     if (!decoder)
@@ -39,7 +40,8 @@ inline void Exercise(std::unique_ptr<audio::Decoder> decoder)
     const int64_t nLength = decoder->GetLength();
     if (nLength < -1)
         std::abort();
-    for (int64_t nFrame : {nLength / 2, nLength - 100, int64_t(0)}) {
+    const bool bKnown = nLength >= 0;
+    for (int64_t nFrame : {bKnown ? nLength / 2 : kRate, bKnown ? nLength - 100 : 60 * int64_t(kRate), int64_t(0)}) {
         if (nFrame >= 0 && decoder->Seek(nFrame))
             PlaySome(*decoder);
     }

@@ -1,3 +1,4 @@
+// GLCallCounter.cpp: the wrapped GL calls, recorded and passed on to the driver.
 #include "GLCallCounter.h"
 
 #include "platform/win32/Wgl.h"

@@ -4,6 +4,7 @@
 // demo differ from each other and from black, in both variants.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -121,9 +122,11 @@ void PrintTo(const Timeline& timeline, std::ostream* os) { *os << timeline.name;
 class MultisampledTimelineTest : public ::testing::TestWithParam<Timeline> {};
 
 // The whole timeline at a tenth of a second per frame, with 4 samples per pixel and the
-// textures asking for anisotropic filtering, which the driver offers: every frame finishes.
-// On the software renderer one frame once took minutes; a stall shows as this test's
-// timeout, not as a timed assertion.
+// textures asking for anisotropic filtering, which the driver offers: no frame stalls. On the
+// software renderer a frame once took up to 16 s (silhouette triangles of the spinning sphere
+// and torus); a frame there takes about 0.1 s, so a second is a stall, not a slow machine.
+// A first pass at half-second steps compiles the renderer's programs for every state the
+// timeline uses, so that the timed pass measures drawing only.
 TEST_P(MultisampledTimelineTest, EveryFrameFinishes) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const fs::path previous = fs::current_path();
@@ -147,12 +150,25 @@ TEST_P(MultisampledTimelineTest, EveryFrameFinishes) {
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     EXPECT_EQ(samples, 4);
-    int frames = 0;
-    for (float t = 0.0f; t <= demo.GetDemoLength(); t += 0.1f, ++frames) {
+    for (float t = 0.0f; t <= demo.GetDemoLength(); t += 0.5f) {
         demo.RenderFrame(t, true);
         glFinish();
     }
+    int frames = 0;
+    double longest = 0.0;
+    float longestAt = 0.0f;
+    for (float t = 0.0f; t <= demo.GetDemoLength(); t += 0.1f, ++frames) {
+        const auto start = std::chrono::steady_clock::now();
+        demo.RenderFrame(t, true);
+        glFinish();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds > longest) {
+            longest = seconds;
+            longestAt = t;
+        }
+    }
     EXPECT_GT(frames, 100);
+    EXPECT_LT(longest, 1.0) << "the frame at " << longestAt << " s";
     demo.FreeDemo();
     demo.Destroy();
     UtilGL::RenderContext::Delete();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "ImageFiles.h"
 #include "io/InputMemory.h"
 
@@ -19,6 +21,9 @@ struct DecodeCase {
     const char* extension;
     unsigned bpp;
 };
+
+// Named by its file in test names, not by its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.file; }
 
 class BitmapDecoding : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -94,6 +99,9 @@ struct BadCase {
     Damage damage;
 };
 
+// Named by its file in test names, not by its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.file; }
+
 class BitmapBadInput : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BitmapBadInput, FailsAndHoldsNothing)
@@ -128,6 +136,9 @@ struct MislabelCase {
     const char* prefix;
     const char* extension;
 };
+
+// Named by its file in test names, not by its bytes.
+void PrintTo(const MislabelCase& c, std::ostream* os) { *os << c.file; }
 
 class BitmapMislabelled : public ::testing::TestWithParam<MislabelCase> {};
 
@@ -171,6 +182,50 @@ TEST(BitmapDecoding, FuzzedFilesFailCleanly)
         EXPECT_FALSE(bitmap.Load(&input, c.extension)) << c.fault;
         EXPECT_EQ(bitmap.GetBits(), nullptr) << c.fault;
     }
+}
+
+// Counts the reads a decode asks for, and the bytes.
+class CCountingInput : public CInputMemory {
+public:
+    int ReadRawData(int nElementSize, int nElementCount, void* pDestination) override
+    {
+        ++m_nReads;
+        m_nAskedBytes += int64_t(nElementSize) * nElementCount;
+        return CInputMemory::ReadRawData(nElementSize, nElementCount, pDestination);
+    }
+    int m_nReads = 0;
+    int64_t m_nAskedBytes = 0;
+};
+
+// Found by the fuzzer: a chunk after the pixels declaring 1.6 GB in a file of a few hundred
+// bytes. The decoder allocated and cleared that much (seconds, and the memory) before it
+// found the file ended; it is refused before the decoder sees the file.
+TEST(BitmapDecoding, APngChunkLongerThanTheRestOfTheFileIsRefusedUndecoded)
+{
+    ImageFiles files;
+    std::vector<unsigned char> bytes = ImageFiles::Read(files.Convert("-size 8x8 xc:red", "a.png", "PNG24:"));
+    ASSERT_GT(bytes.size(), 12u);
+    bytes.resize(bytes.size() - 12);  // IEND
+    const unsigned char text[] = {0x61, 0x74, 0x65, 0x25, 't', 'E', 'X', 't', 'd', 'a', 't', 'e'};
+    bytes.insert(bytes.end(), text, text + sizeof(text));
+    CCountingInput input;
+    ASSERT_TRUE(input.Open(bytes.data(), static_cast<int>(bytes.size())));
+    CBitmap bitmap;
+    EXPECT_FALSE(bitmap.Load(&input, "png"));
+    EXPECT_LE(input.m_nAskedBytes, static_cast<int64_t>(bytes.size()));
+}
+
+// Found by the fuzzer: 130 bytes of RLE TARGA claiming 63240 x 63 pixels. The decoder pads
+// what is missing pixel by pixel, one read each, for seconds; no file that small holds them.
+TEST(BitmapDecoding, ATargaClaimingMorePixelsThanItsBytesCanHoldIsRefusedUndecoded)
+{
+    std::vector<unsigned char> bytes = {0, 0, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x08, 0xF7, 0x3F, 0, 0x18, 0};
+    bytes.resize(130, 0x87);
+    CCountingInput input;
+    ASSERT_TRUE(input.Open(bytes.data(), static_cast<int>(bytes.size())));
+    CBitmap bitmap;
+    EXPECT_FALSE(bitmap.Load(&input, "tga"));
+    EXPECT_LT(input.m_nReads, 100);
 }
 
 TEST(BitmapDecoding, EmptyStreamFails)

@@ -57,6 +57,9 @@ struct CreationCase {
     bool packed;
 };
 
+// Named by its sizes in test names, not by its bytes.
+void PrintTo(const CreationCase& c, std::ostream* os) { *os << c.color << "/" << c.depth << "/" << c.stencil; }
+
 class FBOCreation : public FBOTest, public ::testing::WithParamInterface<CreationCase> {};
 
 TEST_P(FBOCreation, CorrectsBitsAndMakesTheBuffers)

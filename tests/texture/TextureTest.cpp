@@ -87,6 +87,9 @@ struct FormatCase {
     bool alpha;
 };
 
+// Named by its file in test names, not by its bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.file; }
+
 class TextureFormats : public TextureTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(TextureFormats, LoadsAndReadsBackBottomRowFirst)
@@ -575,6 +578,9 @@ struct BadImageCase {
     Damage damage;
     bool damaged;
 };
+
+// Named by its file in test names, not by its bytes.
+void PrintTo(const BadImageCase& c, std::ostream* os) { *os << c.file; }
 
 class TextureBadInput : public TextureTest, public ::testing::WithParamInterface<BadImageCase> {};
 

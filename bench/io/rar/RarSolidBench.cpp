@@ -1,13 +1,14 @@
 // Loading every member of a solid RAR 2.0 archive (100 members of about 100 KB, written here by
 // the test-side compressor) in archive order, in reverse and shuffled, against one extraction of
 // the last member, which unpacks the whole chain. A and B run in turn, each from a fresh state;
-// the ratio is taken per pair. Goal: every order at most 1.3 times the one extraction.
+// the ratio is taken per pair. Goal: every order at most 1.3 times the one extraction, one goal
+// line each with its peak heap.
 //
 // Also printed: the extractor's peak heap in each case (the caller drops each member at once, so
 // it is what the extractor holds), and for reference what loading all members cost when every
 // request unpacked its chain again from the start, as a state that keeps nothing does.
 //
-//   io_rar_solid_bench [pairs]     (default 11)
+//   io_rar_solid_bench [--goals] [pairs]     (default 11)
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "HeapCounter.h"
+#include "PairedGoal.h"
 #include "io/rar/ExtractRarMember.h"
 #include "io/rar/RarArchive.h"
 #include "io/rar/RarChainState.h"
@@ -125,6 +127,7 @@ double Median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
+    GoalsOnly(&argc, argv); // the goals are all it measures
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     WriteArchives();
     std::printf("solid archive: %d members, %lld bytes packed\n", kMembers,
@@ -151,8 +154,15 @@ int main(int argc, char** argv)
         Run(o.members, ExtractChecked); // also the warm-up: page cache, allocator
     for (int p = 0; p < pairs; ++p)
         for (Order& o : orders) {
-            Measure a = Run(lastOnly, ExtractTimed);
-            Measure b = Run(o.members, ExtractTimed);
+            // The order turns, so that neither side always follows the other.
+            Measure a, b;
+            if (p % 2 == 0) {
+                a = Run(lastOnly, ExtractTimed);
+                b = Run(o.members, ExtractTimed);
+            } else {
+                b = Run(o.members, ExtractTimed);
+                a = Run(lastOnly, ExtractTimed);
+            }
             anchors.push_back(a.seconds);
             anchorPeak = std::max(anchorPeak, a.peakHeap);
             o.ratios.push_back(b.seconds / a.seconds);
@@ -161,11 +171,11 @@ int main(int argc, char** argv)
 
     std::printf("one extraction of the last member: median %.2f ms, peak heap %.0f KiB\n", Median(anchors) * 1e3,
                 double(anchorPeak) / 1024);
-    std::printf("%-16s %8s %8s %8s   %s\n", "all members", "min", "median", "max", "peak heap");
     for (const Order& o : orders)
-        std::printf("%-16s %7.3fx %7.3fx %7.3fx   %.0f KiB%s\n", o.name, *std::min_element(o.ratios.begin(), o.ratios.end()),
-                    Median(o.ratios), *std::max_element(o.ratios.begin(), o.ratios.end()), double(o.peakHeap) / 1024,
-                    Median(o.ratios) <= 1.3 ? "" : "   (goal 1.3x missed)");
+        ReportRatios(std::string("rar solid: all 100 members, ") + o.name + " (peak heap " +
+                         std::to_string(o.peakHeap / 1024) + " KiB) / one extraction of the last member (" +
+                         std::to_string(anchorPeak / 1024) + " KiB)",
+                     1.3, o.ratios);
 
     Measure before = Run(forward, ExtractKeepingNothing);
     Measure once = Run(lastOnly, ExtractKeepingNothing);

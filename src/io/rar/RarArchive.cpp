@@ -51,7 +51,7 @@ bool CRarArchive::Open(const char* szPath)
     m_pFile = OpenFileForReading(szPath, false);
     if (!m_pFile)
         return false;
-    if (std::fseek(m_pFile, 0, SEEK_END) != 0 || (m_nFileSize = std::ftell(m_pFile)) < 0) {
+    if (SeekFile(m_pFile, 0, SEEK_END) != 0 || (m_nFileSize = TellFile(m_pFile)) < 0) {
         Close();
         return false;
     }
@@ -175,5 +175,5 @@ bool CRarArchive::ReadAt(int64_t offset, void* pDestination, size_t size)
 {
     if (offset < 0 || offset + int64_t(size) > m_nFileSize)
         return false;
-    return std::fseek(m_pFile, long(offset), SEEK_SET) == 0 && std::fread(pDestination, 1, size, m_pFile) == size;
+    return SeekFile(m_pFile, offset, SEEK_SET) == 0 && std::fread(pDestination, 1, size, m_pFile) == size;
 }

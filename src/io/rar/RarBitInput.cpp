@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "io/rar/RarCrypt.h"
+#include "platform/win32/Paths.h"
 
 bool CRarBitInput::Begin(FILE* pFile, int64_t nOffset, uint32_t nPackedSize, CRarCrypt* pCrypt)
 {
@@ -12,7 +13,7 @@ bool CRarBitInput::Begin(FILE* pFile, int64_t nOffset, uint32_t nPackedSize, CRa
     m_nLeft = nPackedSize;
     m_nAddr = m_nBit = m_nTop = m_nEnd = 0;
     m_bExhausted = false;
-    if (std::fseek(pFile, long(nOffset), SEEK_SET) != 0)
+    if (SeekFile(pFile, nOffset, SEEK_SET) != 0)
         return false;
     return Refill();
 }

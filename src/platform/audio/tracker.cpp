@@ -30,7 +30,9 @@ public:
         const char* title = openmpt_module_get_metadata(m_pModule, "title");
         m_name = title ? title : "";
         openmpt_free_string(title);
-        m_nLength = static_cast<int64_t>(openmpt_module_get_duration_seconds(m_pModule) * m_nRate);
+        // A damaged module can last for ever (or longer than frames count): it has no length.
+        const double dFrames = openmpt_module_get_duration_seconds(m_pModule) * m_nRate;
+        m_nLength = dFrames >= 0 && dFrames < kMaxFrames ? static_cast<int64_t>(dFrames) : -1;
     }
     ~TrackerDecoder() override { openmpt_module_destroy(m_pModule); }
     TrackerDecoder(const TrackerDecoder&) = delete;
@@ -59,6 +61,8 @@ public:
     const char* GetName() const override { return m_name.c_str(); }
 
 private:
+    static constexpr double kMaxFrames = 9.0e18;
+
     openmpt_module* m_pModule;
     int m_nRate;
     int64_t m_nLength = 0;

@@ -7,10 +7,25 @@
 // arrives as one LF, while positions and the length stay those on disk.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 #include "platform/win32/Win32Types.h"
+
+// fseek and ftell with 64-bit offsets: long is 32 bits on Windows, and an archive may be
+// larger than 2 GiB.
+#ifdef _WIN32
+inline int SeekFile(FILE* pFile, int64_t nOffset, int whence) { return _fseeki64(pFile, nOffset, whence); }
+inline int64_t TellFile(FILE* pFile) { return _ftelli64(pFile); }
+#else
+static_assert(sizeof(off_t) >= sizeof(int64_t), "64-bit file offsets");
+inline int SeekFile(FILE* pFile, int64_t nOffset, int whence) { return fseeko(pFile, off_t(nOffset), whence); }
+inline int64_t TellFile(FILE* pFile) { return int64_t(ftello(pFile)); }
+#endif
 
 #ifdef _WIN32
 inline std::string ResolveWindowsPath(const std::string& path) { return path; }

@@ -12,11 +12,11 @@
 #include <cstring>
 #include <string>
 
-#include "gl/Rendering.h"
 #include "log/Logger.h"
 #include "plugin/PluginInterface.h"
 #include "script/Effect.h"
 #include "script/Resource.h"
+#include "texture/Rendering.h"
 
 namespace {
 

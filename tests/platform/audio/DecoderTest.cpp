@@ -49,6 +49,19 @@ TEST(TrackerDecoder, PlaysTheModuleOnceThroughWithItsTitle)
     EXPECT_GT(Peak(frames), 0.05f);
 }
 
+// Found by the fuzzer (kept among its seeds): a module the library gives an endless duration,
+// which was converted to frames regardless.
+TEST(TrackerDecoder, AModuleThatLastsForEverHasNoLength)
+{
+    const Bytes mod = soundfiles::ReadWholeFile(ORB_TEST_SOURCE_DIR "/../../fuzz/seeds/tracker/endless-duration.mod");
+    ASSERT_FALSE(mod.empty());
+    auto decoder = audio::CreateTrackerDecoder(mod.data(), mod.size(), kRate);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(-1, decoder->GetLength());
+    float block[2 * 256];
+    EXPECT_EQ(256, decoder->Render(block, 256));
+}
+
 TEST(MidiDecoder, PlaysPlainAndRmidFiles)
 {
     if (audio::FindSoundfont().empty())
@@ -66,6 +79,60 @@ TEST(MidiDecoder, PlaysPlainAndRmidFiles)
     }
 }
 
+// Seconds from the start of the frames to the first sample louder than the threshold, or -1.
+double FirstOnset(const std::vector<float>& frames, float fThreshold = 0.02f)
+{
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (std::fabs(frames[i]) > fThreshold)
+            return static_cast<double>(i / 2) / kRate;
+    return -1.0;
+}
+
+TEST(MidiDecoder, SeeksToATimeThroughItsTempoChanges)
+{
+    if (audio::FindSoundfont().empty())
+        GTEST_SKIP() << "no General MIDI soundfont installed (fluid-soundfont-gm)";
+    constexpr int kNotes = 7;
+    constexpr int kSlowFrom = 4;  // notes at 0, 0.5, 1, 1.5, 2, then 3 and 4 s
+    const Bytes file = soundfiles::MidiNoteTrain(kNotes, kSlowFrom);
+    auto decoder = audio::CreateMidiDecoder(file.data(), file.size(), kRate);
+    ASSERT_TRUE(decoder);
+    // How late a note sounds after it is struck, from a run through from the start: the
+    // second note (the first comes later by the player's start).
+    const std::vector<float> straight = RenderAll(*decoder, kRate);
+    const double attack = FirstOnset(std::vector<float>(straight.begin() + kRate * 2 * 4 / 10, straight.end())) - 0.1;
+    ASSERT_GE(attack, 0.0);
+    ASSERT_LT(attack, 0.02);
+    struct Case {
+        double seconds;
+        int nextNote;
+    };
+    // Between notes, past the tempo change, and back again; a note struck before the new
+    // time is not struck again, so the next one is the first heard.
+    for (const Case& c : {Case{0.75, 2}, Case{2.25, 5}, Case{3.1, 6}, Case{1.2, 3}, Case{0.0, 0}}) {
+        ASSERT_TRUE(decoder->Seek(static_cast<int64_t>(c.seconds * kRate))) << c.seconds;
+        const std::vector<float> frames = RenderAll(*decoder, kRate * 3 / 2);
+        EXPECT_NEAR(FirstOnset(frames), soundfiles::MidiNoteTrainOnset(c.nextNote, kSlowFrom) - c.seconds + attack, 0.003)
+            << c.seconds;
+    }
+    // The last event is a quarter (a second) after the last note at 4 s: up to there a seek
+    // is made, and nothing is struck after it.
+    EXPECT_TRUE(decoder->Seek(static_cast<int64_t>(4.9 * kRate)));
+    EXPECT_LT(Peak(RenderAll(*decoder)), 0.02f);
+    EXPECT_FALSE(decoder->Seek(static_cast<int64_t>(5.1 * kRate)));
+    // A decoder that has not played yet seeks too, and a seek follows one not yet played.
+    for (bool bFirstToTheStart : {false, true}) {
+        auto fresh = audio::CreateMidiDecoder(file.data(), file.size(), kRate);
+        ASSERT_TRUE(fresh);
+        ASSERT_TRUE(!bFirstToTheStart || fresh->Seek(0));
+        ASSERT_TRUE(fresh->Seek(static_cast<int64_t>(3.1 * kRate)));
+        EXPECT_NEAR(FirstOnset(RenderAll(*fresh, kRate)), 0.9 + attack, 0.003) << bFirstToTheStart;
+        ASSERT_TRUE(fresh->Seek(0));
+        ASSERT_TRUE(fresh->Seek(static_cast<int64_t>(1.2 * kRate)));
+        EXPECT_NEAR(FirstOnset(RenderAll(*fresh, kRate)), 0.3 + attack, 0.003) << bFirstToTheStart;
+    }
+}
+
 class StreamDecoder : public testing::TestWithParam<const char*> {};
 
 TEST_P(StreamDecoder, LengthMatchesWhatItPlaysAndSeeksAreExact)
@@ -77,6 +144,9 @@ TEST_P(StreamDecoder, LengthMatchesWhatItPlaysAndSeeksAreExact)
     const int64_t length = decoder->GetLength();
     // Lossy encoders pad to whole frames; the sine itself is two seconds.
     EXPECT_NEAR(2.0 * kRate, static_cast<double>(length), 0.06 * kRate);
+    // Exact: what a full decode by the reference tool gives (MPEG with or without the
+    // Xing/Info header that tells the encoder's delay and padding), and what it plays.
+    EXPECT_EQ(length, soundfiles::FramesDecodedByFfmpeg(file, GetParam()));
     const std::vector<float> linear = RenderAll(*decoder);
     EXPECT_EQ(length, static_cast<int64_t>(linear.size() / 2));
     EXPECT_GT(Peak(linear), 0.05f);

@@ -1,3 +1,5 @@
+// SoundFiles.cpp: tracker, MIDI and encoded sine files built in memory, temporary folders,
+// and the disk audio driver's output read back.
 #include "platform/audio/SoundFiles.h"
 
 #include <algorithm>
@@ -91,6 +93,51 @@ Bytes TinyMidi()
     return midi;
 }
 
+Bytes MidiNoteTrain(int nNotes, int nSlowFrom)
+{
+    const auto putQuantity = [](Bytes& out, uint32_t value) {
+        unsigned char bytes[4];
+        int n = 0;
+        do {
+            bytes[n++] = static_cast<unsigned char>(value & 0x7F);
+            value >>= 7;
+        } while (value != 0);
+        while (n-- > 0)
+            out.push_back(static_cast<unsigned char>(bytes[n] | (n > 0 ? 0x80 : 0)));
+    };
+    const auto putTrack = [](Bytes& out, const Bytes& events) {
+        PutText(out, "MTrk", 4);
+        PutBigEndian32(out, static_cast<uint32_t>(events.size()));
+        out.insert(out.end(), events.begin(), events.end());
+    };
+    // The tempo track: 120 bpm, then 60 bpm at the quarter of note nSlowFrom.
+    Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+    putQuantity(tempo, static_cast<uint32_t>(96 * nSlowFrom));
+    tempo.insert(tempo.end(), {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00, 0xFF, 0x2F, 0x00});
+    // The notes: on for a sixteenth, then silent up to the next quarter (running status).
+    Bytes notes = {0x00, 0xC0, 0x00};
+    for (int k = 0; k < nNotes; ++k) {
+        putQuantity(notes, k == 0 ? 0 : 72);
+        notes.insert(notes.end(), {0x90, 0x48, 0x64, 0x18, 0x48, 0x00});
+    }
+    notes.insert(notes.end(), {0x48, 0xFF, 0x2F, 0x00});
+
+    Bytes midi;
+    PutText(midi, "MThd", 4);
+    PutBigEndian32(midi, 6);
+    PutBigEndian16(midi, 1);  // format 1
+    PutBigEndian16(midi, 2);  // two tracks
+    PutBigEndian16(midi, 96); // ticks per quarter note
+    putTrack(midi, tempo);
+    putTrack(midi, notes);
+    return midi;
+}
+
+double MidiNoteTrainOnset(int k, int nSlowFrom)
+{
+    return k <= nSlowFrom ? 0.5 * k : 0.5 * nSlowFrom + (k - nSlowFrom);
+}
+
 Bytes TinyRmid()
 {
     const Bytes midi = TinyMidi();
@@ -128,6 +175,26 @@ Bytes EncodedSine(const std::string& extension, double seconds, int frequency)
     Bytes file = encoded ? ReadWholeFile(path) : Bytes{};
     RemoveTempDir(folder);
     return made[key] = file;
+}
+
+int64_t FramesDecodedByFfmpeg(const Bytes& file, const std::string& extension)
+{
+    const std::string folder = MakeTempDir();
+    const std::string path = folder + "/sound." + extension.substr(0, extension.find(' '));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                static_cast<std::streamsize>(file.size()));
+    const std::string command = "ffmpeg -nostdin -v error -i '" + path + "' -f s16le -ac 2 -ar 44100 -";
+    int64_t bytes = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[65536];
+        bytes = 0;
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            bytes += static_cast<int64_t>(got);
+        if (pclose(pipe) != 0)
+            bytes = -1;
+    }
+    RemoveTempDir(folder);
+    return bytes < 0 ? -1 : bytes / 4;
 }
 
 bool HaveSoundfont()

@@ -19,9 +19,20 @@ Bytes TinyMidi();
 // The same wrapped as RIFF RMID.
 Bytes TinyRmid();
 
+// A standard MIDI file, format 1 (tempo track and note track, 96 ticks a quarter): a short
+// piano note on every quarter, nNotes of them, at 120 bpm up to note nSlowFrom and at 60 bpm
+// from there (a tempo change on that note), ending a quarter after the last note.
+Bytes MidiNoteTrain(int nNotes, int nSlowFrom);
+// When note k of that file is struck, in seconds.
+double MidiNoteTrainOnset(int k, int nSlowFrom);
+
 // A stereo 44100 Hz sine made by ffmpeg's encoders: extension "wav", "mp3", "mp2", "ogg" or
 // "wma", or "mp3 without Xing" (no Xing/Info header). Cached per process.
 Bytes EncodedSine(const std::string& extension, double seconds, int frequency);
+
+// The stereo frames ffmpeg's command line decodes from the file at 44100 Hz: a full decode by
+// the reference tool, for lengths to be compared with. -1 when it fails.
+int64_t FramesDecodedByFfmpeg(const Bytes& file, const std::string& extension);
 
 // Whether a General MIDI soundfont is where the MIDI player looks (fluid-soundfont-gm).
 bool HaveSoundfont();

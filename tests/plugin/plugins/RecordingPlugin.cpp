@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "gl/Rendering.h"
 #include "gl/UtilGL.h"
 #include "log/Logger.h"
 #include "plugin/PluginClassTable.h"
@@ -15,6 +14,7 @@
 #include "script/ScriptParser.h"
 #include "script/Var.h"
 #include "sound/SoundSystem.h"
+#include "texture/Rendering.h"
 #include "texture/Texture.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// ModeWatchdog.cpp: forking the watchdog with its own X connection, its wait on the socket,
+// and the word that tells it the player restored the mode itself.
 #include "platform/win32/x11/ModeWatchdog.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Rendering.cpp: screen-aligned quads in viewport fractions, textured or plain, rotated at the
 // window's aspect.
-#include "gl/Rendering.h"
+#include "texture/Rendering.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Screen-aligned quads, read back from the frame buffer.
-#include "GLTestSupport.h"
-#include "gl/Rendering.h"
+#include "gl/GLTestSupport.h"
 #include "gl/Transforming.h"
+#include "texture/Rendering.h"
 
 #include <GL/glu.h>
 
