@@ -5,7 +5,13 @@
 orb_xserver_start() {
   local here display logdir
   here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-  display=":${ORBELUNE_TEST_DISPLAY:-$((90 + RANDOM % 400))}"
+  local number=${ORBELUNE_TEST_DISPLAY:-}
+  # A number no other server holds: parallel runs each start their own.
+  while [ -z "$number" ] || [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
+    [ -n "${ORBELUNE_TEST_DISPLAY:-}" ] && break
+    number=$((90 + RANDOM % 400))
+  done
+  display=":$number"
   logdir="$(mktemp -d)"
   if [ "$(id -u)" -eq 0 ] && command -v Xorg >/dev/null; then
     # Test servers of parallel runs share the VT instead of switching it away from one
