@@ -180,6 +180,9 @@ TEST_P(ScriptParserTest, ReadFloatReadsLeadingNumbersAndLeavesTheCursorOnTheTerm
     struct { const char* szText; float fValue; } cases[] = {
         {"#DemoLength = 120.5 ", 120.5f}, {"#DemoLength = abc", 0.0f}, {"#DemoLength=1e3s", 1000.0f},
         {"#DemoLength = -0.25\n", -0.25f}, {"#DemoLength = 1e999", HUGE_VALF},
+        // Hexadecimal is no number to the Windows runtime: its leading 0, on every platform.
+        {"#DemoLength = 0x10", 0.0f}, {"#DemoLength = -0X1A ", 0.0f}, {"#DemoLength = 0x1p4", 0.0f},
+        {"#DemoLength = +0x10", 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szText);
@@ -205,7 +208,7 @@ TEST(ScriptParserNumbers, ReadFloatRoundsLikeStrtod)
     };
     std::vector<std::string> tokens = {"9007199254740993", "9007199254740992.5", "0.1", "-0", "-.5", "1.",
                                        "123456789012345678", "1234567890123456789", "0.0000000000000000000001",
-                                       "0.00000000000000000000001", "1e5", "2.5E-3", "0x10", "7.5.5", "3.4e38",
+                                       "0.00000000000000000000001", "1e5", "2.5E-3", "7.5.5", "3.4e38",
                                        "3.5e38"};
     for (int i = 0; i < 5000; ++i) {
         std::string strToken = random(4) == 0 ? "-" : "";
