@@ -1,6 +1,7 @@
 // The binary contract with plugin libraries: virtual-table positions and data-member order
-// of the classes plugins derive from. Checked on the Itanium C++ ABI (GCC and Clang), where
-// a virtual destructor takes two slots, so position n of the contract is slot n from 2 on.
+// of the classes plugins derive from. Checked on the Itanium C++ ABI (GCC and Clang, on Linux
+// and MinGW-w64 alike), where a virtual destructor takes two slots, so position n of the
+// contract is slot n from 2 on.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include "script/Resource.h"
 #include "script/Var.h"
 
-#if defined(__GNUC__) && !defined(_WIN32)
+#if defined(__GNUC__)
 
 namespace {
 
