@@ -30,6 +30,32 @@ const char* const kRecording = "testplugins\\test_recording.dll";
 const char* const kTwinA = "testplugins\\test_twin_a.dll";
 const char* const kTwinB = "testplugins\\test_twin_b.dll";
 
+// Why the loader refused each test library, in its own words: on Linux the dynamic loader's
+// text, on Windows the system's text for the error code.
+#ifdef _WIN32
+std::string SystemText(DWORD nCode)
+{
+    char szText[512] = {};
+    const DWORD nLength = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, nCode, 0,
+                                         szText, sizeof(szText), nullptr);
+    std::string strText(szText, nLength);
+    while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r' || strText.back() == ' '))
+        strText.pop_back();
+    return strText;
+}
+const std::string kLackingNotifyReason = SystemText(ERROR_PROC_NOT_FOUND);
+const std::string kLackingRefreshReason = SystemText(ERROR_PROC_NOT_FOUND);
+const std::string kBrokenReason = SystemText(ERROR_BAD_EXE_FORMAT);
+const std::string kMissingReason = SystemText(ERROR_MOD_NOT_FOUND);
+const std::string kDirectoryReason = SystemText(ERROR_ACCESS_DENIED);
+#else
+const std::string kLackingNotifyReason = "testplugins/test_lacking_notify.dll: undefined symbol: NotifyCreateRC";
+const std::string kLackingRefreshReason = "testplugins/test_lacking_refresh.dll: undefined symbol: RefreshStaticData";
+const std::string kBrokenReason = "testplugins/broken.dll: file too short";
+const std::string kMissingReason = "testplugins/missing.dll: cannot open shared object file: No such file or directory";
+const std::string kDirectoryReason = "testplugins/x.dll: cannot read file data: Is a directory";
+#endif
+
 class PluginManagerTest : public testing::Test {
 protected:
     void SetUp() override { TakeRecord(); }
@@ -74,11 +100,11 @@ TEST_F(PluginManagerTest, LoadPluginsRegistersCompleteLibrariesInNameOrderAndLog
     const std::string strLog = log.Text();
     const std::string strSearch =
         "\nInitializing plugin manager. Performing search of plugins (path=\"testplugins\\*.dll\"):\n"
-        "\n  WARNING - CPluginManager::LoadDll(): testplugins\\broken.dll skipped: testplugins/broken.dll: file too short"
-        "\n  WARNING - CPluginManager::LoadDll(): testplugins\\test_lacking_notify.dll skipped: "
-        "testplugins/test_lacking_notify.dll: undefined symbol: NotifyCreateRC"
-        "\n  WARNING - CPluginManager::LoadDll(): testplugins\\test_lacking_refresh.dll skipped: "
-        "testplugins/test_lacking_refresh.dll: undefined symbol: RefreshStaticData"
+        "\n  WARNING - CPluginManager::LoadDll(): testplugins\\broken.dll skipped: " + kBrokenReason +
+        "\n  WARNING - CPluginManager::LoadDll(): testplugins\\test_lacking_notify.dll skipped: " +
+        kLackingNotifyReason +
+        "\n  WARNING - CPluginManager::LoadDll(): testplugins\\test_lacking_refresh.dll skipped: " +
+        kLackingRefreshReason +
         "\n  Initializing testplugins\\test_recording.dll"
         "\n  recording: logging to the host's log"
         "\n  Searching for plugins:"
@@ -144,15 +170,14 @@ TEST_F(PluginManagerTest, ALibraryLackingAnEntryPointIsNotUsedAtAllAndTheLogSays
 {
     struct Case {
         const char* szLibrary;
-        const char* szReason; // the dynamic loader's own words
+        std::string strReason; // the loader's own words
     };
     const Case cases[] = {
-        {"testplugins\\test_lacking_notify.dll", "testplugins/test_lacking_notify.dll: undefined symbol: NotifyCreateRC"},
-        {"testplugins\\test_lacking_refresh.dll",
-         "testplugins/test_lacking_refresh.dll: undefined symbol: RefreshStaticData"},
-        {"testplugins\\broken.dll", "testplugins/broken.dll: file too short"},
-        {"testplugins\\missing.dll", "testplugins/missing.dll: cannot open shared object file: No such file or directory"},
-        {"testplugins\\x.dll", "testplugins/x.dll: cannot read file data: Is a directory"},
+        {"testplugins\\test_lacking_notify.dll", kLackingNotifyReason},
+        {"testplugins\\test_lacking_refresh.dll", kLackingRefreshReason},
+        {"testplugins\\broken.dll", kBrokenReason},
+        {"testplugins\\missing.dll", kMissingReason},
+        {"testplugins\\x.dll", kDirectoryReason},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szLibrary);
@@ -161,7 +186,7 @@ TEST_F(PluginManagerTest, ALibraryLackingAnEntryPointIsNotUsedAtAllAndTheLogSays
         EXPECT_FALSE(manager.LoadDll(c.szLibrary));
         EXPECT_TRUE(manager.GetLibraries().empty());
         EXPECT_TRUE(manager.GetClasses().empty());
-        EXPECT_EQ(log.Text(), std::string("\nWARNING - CPluginManager::LoadDll(): ") + c.szLibrary + " skipped: " + c.szReason);
+        EXPECT_EQ(log.Text(), std::string("\nWARNING - CPluginManager::LoadDll(): ") + c.szLibrary + " skipped: " + c.strReason);
         EXPECT_TRUE(TakeRecord().empty());
     }
 }
