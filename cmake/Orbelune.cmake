@@ -72,7 +72,9 @@ function(orb_test name)
   target_link_libraries(${name} PRIVATE orb_options GTest::gtest GTest::gtest_main GTest::gmock ${A_LIBS})
   target_compile_definitions(${name} PRIVATE
     ORB_SHARED_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+    ORB_BUILT_FIXTURES="${ORB_BUILT_FIXTURES_DIR}"
     ORB_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  add_dependencies(${name} orb_built_fixtures)
   set(props ${A_PROPERTIES})
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")

@@ -146,7 +146,7 @@ TEST_P(StreamDecoder, LengthMatchesWhatItPlaysAndSeeksAreExact)
     EXPECT_NEAR(2.0 * kRate, static_cast<double>(length), 0.06 * kRate);
     // Exact: what a full decode by the reference tool gives (MPEG with or without the
     // Xing/Info header that tells the encoder's delay and padding), and what it plays.
-    EXPECT_EQ(length, soundfiles::FramesDecodedByFfmpeg(file, GetParam()));
+    EXPECT_EQ(length, soundfiles::FramesDecodedByFfmpeg(GetParam(), 2.0, 1000));
     const std::vector<float> linear = RenderAll(*decoder);
     EXPECT_EQ(length, static_cast<int64_t>(linear.size() / 2));
     EXPECT_GT(Peak(linear), 0.05f);

@@ -157,46 +157,37 @@ Bytes TinyRmid()
     return rmid;
 }
 
+namespace {
+
+// Where the build put the sine of that format, length and frequency (tests/fixtures).
+std::string BuiltSinePath(const std::string& extension, double seconds, int frequency)
+{
+    std::string folder = extension;
+    std::replace(folder.begin(), folder.end(), ' ', '_');
+    char name[64];
+    std::snprintf(name, sizeof name, "sine-%d-%g.%s", frequency, seconds, extension.substr(0, extension.find(' ')).c_str());
+    return std::string(ORB_BUILT_FIXTURES) + "/sound/" + folder + "/" + name;
+}
+
+} // namespace
+
 Bytes EncodedSine(const std::string& extension, double seconds, int frequency)
 {
     static std::map<std::string, Bytes> made;
-    const std::string key = extension + "/" + std::to_string(seconds) + "/" + std::to_string(frequency);
-    if (auto found = made.find(key); found != made.end())
+    const std::string path = BuiltSinePath(extension, seconds, frequency);
+    if (auto found = made.find(path); found != made.end())
         return found->second;
-    static const std::map<std::string, std::string> codecs = {
-        {"wav", "pcm_s16le"}, {"mp3", "libmp3lame"}, {"mp2", "mp2"}, {"ogg", "libvorbis"}, {"wma", "wmav2"},
-        {"mp3 without Xing", "libmp3lame -write_xing 0"}};
-    const std::string folder = MakeTempDir();
-    const std::string path = folder + "/sine." + extension.substr(0, extension.find(' '));
-    char command[512];
-    std::snprintf(command, sizeof command,
-                  "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=%d:duration=%g:sample_rate=44100 "
-                  "-ac 2 -c:a %s '%s'",
-                  frequency, seconds, codecs.at(extension).c_str(), path.c_str());
-    const bool encoded = std::system(command) == 0;
-    Bytes file = encoded ? ReadWholeFile(path) : Bytes{};
-    RemoveTempDir(folder);
-    return made[key] = file;
+    Bytes file = ReadWholeFile(path);
+    if (file.empty())
+        ADD_FAILURE() << path << " is missing: the build makes it with the build machine's ffmpeg";
+    return made[path] = file;
 }
 
-int64_t FramesDecodedByFfmpeg(const Bytes& file, const std::string& extension)
+int64_t FramesDecodedByFfmpeg(const std::string& extension, double seconds, int frequency)
 {
-    const std::string folder = MakeTempDir();
-    const std::string path = folder + "/sound." + extension.substr(0, extension.find(' '));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
-    const std::string command = "ffmpeg -nostdin -v error -i '" + path + "' -f s16le -ac 2 -ar 44100 -";
-    int64_t bytes = -1;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[65536];
-        bytes = 0;
-        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            bytes += static_cast<int64_t>(got);
-        if (pclose(pipe) != 0)
-            bytes = -1;
-    }
-    RemoveTempDir(folder);
-    return bytes < 0 ? -1 : bytes / 4;
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(BuiltSinePath(extension, seconds, frequency) + ".s16", error);
+    return error ? -1 : static_cast<int64_t>(bytes / 4);
 }
 
 bool HaveSoundfont()

@@ -26,13 +26,14 @@ Bytes MidiNoteTrain(int nNotes, int nSlowFrom);
 // When note k of that file is struck, in seconds.
 double MidiNoteTrainOnset(int k, int nSlowFrom);
 
-// A stereo 44100 Hz sine made by ffmpeg's encoders: extension "wav", "mp3", "mp2", "ogg" or
-// "wma", or "mp3 without Xing" (no Xing/Info header). Cached per process.
+// A stereo 44100 Hz sine made at build time by ffmpeg's encoders (tests/fixtures): extension
+// "wav", "mp3", "mp2", "ogg" or "wma", or "mp3 without Xing" (no Xing/Info header); 0.3, 0.5,
+// 1 or 2 seconds of 440 or 1000 Hz. Cached per process.
 Bytes EncodedSine(const std::string& extension, double seconds, int frequency);
 
-// The stereo frames ffmpeg's command line decodes from the file at 44100 Hz: a full decode by
-// the reference tool, for lengths to be compared with. -1 when it fails.
-int64_t FramesDecodedByFfmpeg(const Bytes& file, const std::string& extension);
+// The stereo frames ffmpeg's command line decoded from that sine at 44100 Hz: a full decode
+// by the reference tool, for lengths to be compared with. -1 when it is missing.
+int64_t FramesDecodedByFfmpeg(const std::string& extension, double seconds, int frequency);
 
 // Whether a General MIDI soundfont is where the MIDI player looks (fluid-soundfont-gm).
 bool HaveSoundfont();
