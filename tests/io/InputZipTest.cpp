@@ -13,10 +13,10 @@ using InputZip = ZipFixture;
 TEST_F(InputZip, MembersAreFoundWithoutRegardToCaseAndServedAsStored)
 {
     const std::string script = "demo\r\nlength 10\r\n";
-    const std::string picture = SampleText(50000);
-    WriteFile("data/Textures/Loading/Loading.JPG", picture);
-    WriteFile("Demo.TXT", script);
-    Zip("demo.dat", "", "data/Textures/Loading/Loading.JPG Demo.TXT");
+    ASSERT_EQ(BuiltMember("mixed", "Demo.TXT"), script);
+    const std::string picture = BuiltMember("mixed", "data/Textures/Loading/Loading.JPG");
+    ASSERT_EQ(picture.size(), 50000u);
+    UseBuiltArchive("mixed", "demo.dat");
 
     CInputZip zip;
     ASSERT_TRUE(zip.Open("demo.dat", "data/textures/loading/loading.jpg"));
@@ -30,9 +30,8 @@ TEST_F(InputZip, MembersAreFoundWithoutRegardToCaseAndServedAsStored)
 
 TEST_F(InputZip, StoredAndEmptyMembers)
 {
-    WriteFile("empty.bin", "");
-    WriteFile("raw.bin", std::string("\0\1\2\r\n", 5));
-    Zip("demo.dat", "-0", "empty.bin raw.bin");
+    ASSERT_EQ(BuiltMember("stored", "raw.bin"), std::string("\0\1\2\r\n", 5));
+    UseBuiltArchive("stored", "demo.dat"); // empty.bin and raw.bin, stored
     CInputZip zip;
     ASSERT_TRUE(zip.Open("demo.dat", "EMPTY.BIN"));
     EXPECT_TRUE(zip.IsOpen());
@@ -47,8 +46,7 @@ TEST_F(InputZip, StoredAndEmptyMembers)
 
 TEST_F(InputZip, EachFailingStepLogsItsLine)
 {
-    WriteFile("a.txt", "a");
-    Zip("demo.dat", "", "a.txt");
+    UseBuiltArchive("one", "demo.dat"); // a.txt
     WriteFile("notzip.dat", "PK but nothing else of a zip archive");
     struct Case {
         const char* archive;
@@ -74,8 +72,7 @@ TEST_F(InputZip, EachFailingStepLogsItsLine)
 
 TEST_F(InputZip, TruncatedArchivesFailCleanly)
 {
-    WriteFile("big.txt", SampleText(200000));
-    Zip("demo.dat", "", "big.txt");
+    UseBuiltArchive("big", "demo.dat"); // big.txt, 200000 bytes of text
     const std::string whole = ReadFile("demo.dat");
     for (const size_t keep : {size_t(0), size_t(3), size_t(30), whole.size() / 2, whole.size() - 10}) {
         WriteFile("cut.dat", whole.substr(0, keep));
@@ -86,9 +83,7 @@ TEST_F(InputZip, TruncatedArchivesFailCleanly)
 
 TEST_F(InputZip, CorruptMemberDataFailsTheCountCheck)
 {
-    const std::string text = SampleText(200000);
-    WriteFile("big.txt", text);
-    Zip("demo.dat", "-9", "big.txt");
+    UseBuiltArchive("big9", "demo.dat"); // big.txt, 200000 bytes of text at -9
     std::string bytes = ReadFile("demo.dat");
     // Scramble the middle of the deflate stream; the headers stay intact.
     for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i) {
@@ -104,8 +99,8 @@ TEST_F(InputZip, CorruptMemberDataFailsTheCountCheck)
 
 TEST_F(InputZip, DeclaredSizesThatLieAreCaught)
 {
-    WriteFile("a.txt", "0123456789");
-    Zip("demo.dat", "-0", "a.txt");
+    ASSERT_EQ(BuiltMember("digits", "a.txt"), "0123456789");
+    UseBuiltArchive("digits", "demo.dat"); // stored
     PatchFirstMember("demo.dat", 10, 20); // claims 20 bytes, holds 10
     CInputZip zip;
     EXPECT_FALSE(zip.Open("demo.dat", "a.txt"));
@@ -113,8 +108,7 @@ TEST_F(InputZip, DeclaredSizesThatLieAreCaught)
 
     // A size no buffer can hold, or more than a member may hold, is the out-of-memory case,
     // refused before anything is inflated (not an exception, not a read that comes up short).
-    WriteFile("b.txt", SampleText(1000));
-    Zip("huge.dat", "", "b.txt");
+    UseBuiltArchive("small", "huge.dat"); // b.txt, 1000 bytes of text
     const uint32_t compressed = CompressedSizeOfFirstMember("huge.dat");
     for (const uint32_t declared : {0xFFFFFFF0u, 0x7FFFFFFFu, static_cast<uint32_t>(kMaxArchiveMemberBytes) + 1}) {
         PatchFirstMember("huge.dat", compressed, declared);
@@ -131,9 +125,9 @@ TEST_F(InputZip, DeclaredSizesThatLieAreCaught)
 // sizes left to a data descriptor. Each is served the minizip way, as stored.
 TEST_F(InputZip, MembersWithUntrustedHeadersAreReadAsStored)
 {
-    const std::string text = SampleText(100000);
-    WriteFile("big.txt", text);
-    Zip("crc.dat", "", "big.txt");
+    const std::string text = BuiltMember("crc", "big.txt");
+    ASSERT_EQ(text.size(), 100000u);
+    UseBuiltArchive("crc", "crc.dat");
     std::string bytes = ReadFile("crc.dat");
     const size_t local = bytes.find("PK\x03\x04");
     const size_t central = bytes.find("PK\x01\x02");

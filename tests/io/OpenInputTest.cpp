@@ -31,9 +31,7 @@ TEST_F(OpenInputTest, WithoutArchiveLooseFilesOpenInTextModeAndAnyCase)
 
 TEST_F(OpenInputTest, ZipMembersComeUntouchedAndOnlyFromTheArchive)
 {
-    WriteFile("demo.txt", "a\r\nb\r\n");
-    WriteFile("data/Textures/Loading.JPG", "stored picture");
-    Zip("demo.dat", "", "demo.txt data/Textures/Loading.JPG");
+    UseBuiltArchive("script", "demo.dat"); // demo.txt "a\r\nb\r\n", data/Textures/Loading.JPG "stored picture"
     WriteFile("data/loose.txt", "loose");
 
     std::unique_ptr<CInput> script(OpenInput("demo.txt", true, "demo.dat"));
@@ -51,8 +49,7 @@ TEST_F(OpenInputTest, ZipMembersComeUntouchedAndOnlyFromTheArchive)
 
 TEST_F(OpenInputTest, TheArchiveKindIsTakenFromItsFirstFourBytes)
 {
-    WriteFile("a.txt", "a");
-    Zip("real.zip", "", "a.txt");
+    UseBuiltArchive("one", "real.zip"); // a.txt
     const std::string zip = ReadFile("real.zip");
     struct Case {
         std::string bytes;

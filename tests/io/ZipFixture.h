@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,11 +48,18 @@ protected:
         return text.str();
     }
 
-    // Runs the zip tool in the test folder; options e.g. "-0" to store without compression.
-    static void Zip(const std::string& archive, const std::string& options, const std::string& files)
+    // Puts the archive the build packed with the zip tool (tests/fixtures/MakeArchives.sh)
+    // into the test folder as strAs.
+    static void UseBuiltArchive(const std::string& strArchive, const std::string& strAs)
     {
-        const std::string command = "zip -q -X " + options + " " + archive + " " + files;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::filesystem::path built = std::filesystem::path(ORB_BUILT_FIXTURES) / "zip" / (strArchive + ".zip");
+        ASSERT_TRUE(std::filesystem::exists(built)) << built << " is missing: the build makes it with the build machine's zip";
+        WriteFile(strAs, ReadFile(built.string()));
+    }
+    // A member of that archive as the build wrote it before packing it.
+    static std::string BuiltMember(const std::string& strArchive, const std::string& strMember)
+    {
+        return ReadFile((std::filesystem::path(ORB_BUILT_FIXTURES) / "zip" / strArchive / strMember).string());
     }
 
     // Sets the CRC and both sizes of the first member in its local and its central header, so
@@ -88,19 +94,6 @@ protected:
     }
 
     std::string LogText() const { return m_logText; }
-
-    // Text that compresses, but not to nothing.
-    static std::string SampleText(size_t size)
-    {
-        std::string text;
-        uint32_t state = 12345;
-        while (text.size() < size) {
-            state = state * 1103515245u + 12345u;
-            text += "word" + std::to_string((state >> 16) % 1000) + (state % 7 == 0 ? "\r\n" : " ");
-        }
-        text.resize(size);
-        return text;
-    }
 
 private:
     std::filesystem::path m_previous;
