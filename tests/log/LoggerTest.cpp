@@ -18,6 +18,20 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// A log file is written in text mode: each newline is stored as the platform's line end.
+std::string WithLineEnds(const std::string& text)
+{
+#ifdef _WIN32
+    std::string stored;
+    for (const char c : text) {
+        stored += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return stored;
+#else
+    return text;
+#endif
+}
+
 std::string TestFileName(const char* suffix)
 {
     return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + suffix;
@@ -124,12 +138,13 @@ TEST(Logger, FileTargetHasBothBannersAndFlushesEveryWrite)
         EXPECT_EQ(log.GetTargetKind(), CLogger::TargetFile);
         log.Write("\nhello");
         // Flushed after every write: complete even if the process died now.
-        EXPECT_NE(ReadFile(name).find("\nhello"), std::string::npos);
+        EXPECT_NE(ReadFile(name).find(WithLineEnds("\nhello")), std::string::npos);
     }
     const std::string text = ReadFile(name);
     const std::string date = R"(\d{1,2}-\d{1,2}-\d{4}, at \d{1,2}:\d{1,2}:\d{1,2})";
-    const std::regex expected(kRule + "\n   Brenvik\\^Orbelune log.\n   Created on " + date + "\n" + kRule +
-                              "\n\n\nhello\n\n" + kRule + "\n   Log closed on " + date + "\n" + kRule + "\n\n");
+    const std::regex expected(WithLineEnds(kRule + "\n   Brenvik\\^Orbelune log.\n   Created on " + date + "\n" + kRule +
+                                           "\n\n\nhello\n\n" + kRule + "\n   Log closed on " + date + "\n" + kRule +
+                                           "\n\n"));
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
     std::remove(name.c_str());
 }

@@ -231,7 +231,9 @@ TEST(ScriptParserNumbers, ReadFloatRoundsLikeStrtod)
         ParsedText text("#Value = " + strToken, Reading::Copied);
         float fValue = 0.0f;
         ASSERT_TRUE(text.Parser().ReadFloat("#Value", '=', &fValue, P::SEARCH_WHOLE_TEXT));
-        const double dExpected = std::strtod(strToken.c_str(), nullptr);
+        // A token without a digit is no number: 0, not the -0 that MinGW's strtod gives "-.".
+        const bool bNumber = strToken.find_first_of("0123456789") < strToken.find_first_of("eE");
+        const double dExpected = bNumber ? std::strtod(strToken.c_str(), nullptr) : 0.0;
         const float fExpected = dExpected > FLT_MAX ? HUGE_VALF : dExpected < -FLT_MAX ? -HUGE_VALF : static_cast<float>(dExpected);
         EXPECT_EQ(std::signbit(fValue), std::signbit(fExpected));
         EXPECT_EQ(fValue, fExpected);
