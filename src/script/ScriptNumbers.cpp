@@ -90,24 +90,24 @@ bool ShortDecimalToDouble(const char* p, const char* pEnd, double* pValue)
 }
 
 // What the short decimals leave: other plain decimal numbers take std::from_chars, which
-// rounds exactly as strtod does; a hexadecimal "0x" reads as its leading 0, as the Windows
-// runtime the scripts were written for reads it (C99 libraries would read 0x10 as 16);
-// everything else (a sign "+", out of range, no number) is left to strtod itself. Kept out
-// of line, so that the short decimals' path stays lean.
+// rounds exactly as strtod does; a sign "+" and out of range are left to strtod itself. The
+// Windows runtime the scripts were written for reads no hexadecimal, infinity or NaN: "0x10"
+// is its leading 0 and "inf" or "nan" no number, on every platform (C99 libraries would read
+// 16, infinity, NaN). Kept out of line, so that the short decimals' path stays lean.
 [[gnu::noinline]] float LongNumberToFloat(const char* p, std::string_view text)
 {
     const char* pEnd = text.data() + text.size();
     const bool bNegative = p < pEnd && *p == '-';
     const char* pDigits = (p < pEnd && (*p == '-' || *p == '+')) ? p + 1 : p;
-    const bool bHexadecimal = pDigits + 1 < pEnd && pDigits[0] == '0' && (pDigits[1] == 'x' || pDigits[1] == 'X');
-    if (bHexadecimal) {
+    if (pDigits == pEnd || !((*pDigits >= '0' && *pDigits <= '9') || *pDigits == '.')) {
+        return 0.0f;
+    }
+    if (pDigits + 1 < pEnd && pDigits[0] == '0' && (pDigits[1] == 'x' || pDigits[1] == 'X')) {
         return bNegative ? -0.0f : 0.0f;
     }
     double dValue = 0.0;
-    if (pDigits < pEnd && ((*pDigits >= '0' && *pDigits <= '9') || *pDigits == '.') && p[0] != '+') {
-        if (std::from_chars(p, pEnd, dValue).ec == std::errc()) {
-            return DoubleToFloat(dValue);
-        }
+    if (std::from_chars(p, pEnd, dValue).ec == std::errc()) {
+        return DoubleToFloat(dValue);
     }
     return DoubleToFloat(TextToDoubleC(std::string(text).c_str()));
 }

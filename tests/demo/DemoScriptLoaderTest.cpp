@@ -197,10 +197,11 @@ TEST_F(DemoScriptLoader, ALengthThatPlaysNothingIsWarnedAboutOnce)
         const char* warning; // empty: none
     };
     const Case cases[] = {
-        {"nan", "\nWARNING - CDemo::LoadScript(): #DemoLength nan is no length of time: nothing will play."},
         {"-2.5", "\nWARNING - CDemo::LoadScript(): #DemoLength -2.500000 is no length of time: nothing will play."},
-        {"-inf", "\nWARNING - CDemo::LoadScript(): #DemoLength -inf is no length of time: nothing will play."},
+        {"-1e999", "\nWARNING - CDemo::LoadScript(): #DemoLength -inf is no length of time: nothing will play."},
         {"0", ""},
+        {"nan", ""}, // no number: 0
+        {"-inf", ""},
         {"61.4", ""},
     };
     for (const Case& c : cases) {

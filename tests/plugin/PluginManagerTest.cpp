@@ -192,7 +192,8 @@ TEST_F(PluginManagerTest, ALibraryLackingAnEntryPointIsNotUsedAtAllAndTheLogSays
 }
 
 // A file literally named "..\\..\\evil.dll" is a name like any other outside Windows; taken
-// as a path it would load a library from two folders up.
+// as a path it would load a library from two folders up. No Windows file name holds one.
+#ifndef _WIN32
 TEST_F(PluginManagerTest, ANameHoldingAPathSeparatorIsNoLibraryOfTheFolder)
 {
     namespace fs = std::filesystem;
@@ -217,6 +218,7 @@ TEST_F(PluginManagerTest, ANameHoldingAPathSeparatorIsNoLibraryOfTheFolder)
     fs::current_path(previous);
     fs::remove_all(top);
 }
+#endif
 
 TEST_F(PluginManagerTest, LibrariesWorkOnTheHostsServices)
 {

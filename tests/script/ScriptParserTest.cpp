@@ -180,9 +180,11 @@ TEST_P(ScriptParserTest, ReadFloatReadsLeadingNumbersAndLeavesTheCursorOnTheTerm
     struct { const char* szText; float fValue; } cases[] = {
         {"#DemoLength = 120.5 ", 120.5f}, {"#DemoLength = abc", 0.0f}, {"#DemoLength=1e3s", 1000.0f},
         {"#DemoLength = -0.25\n", -0.25f}, {"#DemoLength = 1e999", HUGE_VALF},
-        // Hexadecimal is no number to the Windows runtime: its leading 0, on every platform.
+        // Hexadecimal, infinity and NaN are no numbers to the Windows runtime: the leading 0,
+        // or 0, on every platform.
         {"#DemoLength = 0x10", 0.0f}, {"#DemoLength = -0X1A ", 0.0f}, {"#DemoLength = 0x1p4", 0.0f},
-        {"#DemoLength = +0x10", 0.0f},
+        {"#DemoLength = +0x10", 0.0f}, {"#DemoLength = nan", 0.0f}, {"#DemoLength = -inf", 0.0f},
+        {"#DemoLength = INFINITY", 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szText);
