@@ -192,12 +192,16 @@ int64_t FramesDecodedByFfmpeg(const std::string& extension, double seconds, int 
 
 bool HaveSoundfont()
 {
+#ifndef ORB_HAVE_FLUIDSYNTH
+    return false; // MIDI music is refused without a synthesizer
+#else
     const char* chosen = std::getenv("ORBELUNE_SOUNDFONT");
     for (const char* path : {chosen, "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
                              "/usr/share/sounds/sf3/default-GM.sf3"})
         if (path && *path && std::ifstream(path).good())
             return true;
     return false;
+#endif
 }
 
 Bytes Truncated(const Bytes& file, size_t size)

@@ -35,7 +35,8 @@ Bytes EncodedSine(const std::string& extension, double seconds, int frequency);
 // by the reference tool, for lengths to be compared with. -1 when it is missing.
 int64_t FramesDecodedByFfmpeg(const std::string& extension, double seconds, int frequency);
 
-// Whether a General MIDI soundfont is where the MIDI player looks (fluid-soundfont-gm).
+// Whether MIDI music plays: the build has its synthesizer (FluidSynth) and a General MIDI
+// soundfont is where the MIDI player looks (fluid-soundfont-gm).
 bool HaveSoundfont();
 
 Bytes Truncated(const Bytes& file, size_t size);
