@@ -160,6 +160,22 @@ TEST(PluginLayoutStamp, APluginExportsTheTenEntryPointsAndTheStampOnly)
     EXPECT_TRUE(unstamped.data.empty());
 }
 
+TEST(PluginLayoutStamp, TheShippedLibrariesExportTheTenEntryPointsAndTheStampOnly)
+{
+    const std::string strFiles = ORB_SHIPPED_PLUGIN_FILES; // separated by '|'
+    size_t nCount = 0;
+    for (size_t nStart = 0; nStart <= strFiles.size(); ++nCount) {
+        const size_t nEnd = std::min(strFiles.find('|', nStart), strFiles.size());
+        const std::string strFile = strFiles.substr(nStart, nEnd - nStart);
+        SCOPED_TRACE(strFile);
+        const Exports exports = ReadExports(strFile);
+        EXPECT_EQ(exports.functions, kTenEntryPoints);
+        EXPECT_EQ(exports.data, std::set<std::string>{kPluginLayoutStampName});
+        nStart = nEnd + 1;
+    }
+    EXPECT_EQ(nCount, 2u); // the textures and the effects library
+}
+
 TEST(PluginLayoutStamp, ALibraryOfAnotherLayoutIsRefusedWithAClearMessage)
 {
     LogCapture log;
