@@ -136,7 +136,10 @@ TEST_F(DemoScriptLoader, NumbersReadTheSameUnderACommaDecimalLocale)
 {
     const char* szPrevious = std::setlocale(LC_NUMERIC, nullptr);
     const std::string strPrevious = szPrevious != nullptr ? szPrevious : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
+    // German by its Linux or its Windows name, or French.
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
+        std::setlocale(LC_NUMERIC, "German_Germany.1252") == nullptr &&
+        std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
         GTEST_SKIP() << "no comma-decimal locale installed";
     }
     const bool bLoaded = Load(kExample);

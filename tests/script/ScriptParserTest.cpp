@@ -248,6 +248,9 @@ TEST(ScriptParserNumbers, ReadFloatIgnoresACommaDecimalLocale)
 {
     const char* szLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     if (!szLocale) {
+        szLocale = std::setlocale(LC_NUMERIC, "German_Germany.1252"); // its name on Windows
+    }
+    if (!szLocale) {
         const std::string strFolder = testing::TempDir() + "orbelune-locales";
         const std::string strCommand = "mkdir -p " + strFolder + " && localedef -i de_DE -f UTF-8 " + strFolder +
                                        "/de_DE.UTF-8 >/dev/null 2>&1";
