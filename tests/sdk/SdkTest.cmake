@@ -2,7 +2,7 @@
 # plugin from a copy outside the tree against it (no GoogleTest, none of the player's
 # sources), and plays a script that uses it with the installed player.
 #   cmake -DBUILD_DIR=<player build> -DSOURCE_DIR=<player tree> -DWORK_DIR=<scratch>
-#         -DGENERATOR=<generator> -P SdkTest.cmake
+#         -DGENERATOR=<generator> [-DEXAMPLE_FLAGS=<compile and link flags>] -P SdkTest.cmake
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT result EQUAL 0)
@@ -18,7 +18,8 @@ set(example ${WORK_DIR}/example)
 file(COPY ${SOURCE_DIR}/plugins/example/CMakeLists.txt ${SOURCE_DIR}/plugins/example/ExamplePlugin.cpp
   DESTINATION ${example})
 run("configuring the example" ${CMAKE_COMMAND} -S ${example} -B ${example}/build -G ${GENERATOR}
-  -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+  -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+  "-DCMAKE_CXX_FLAGS=${EXAMPLE_FLAGS}" "-DCMAKE_MODULE_LINKER_FLAGS=${EXAMPLE_FLAGS}")
 run("building the example" ${CMAKE_COMMAND} --build ${example}/build)
 
 file(READ ${example}/build/compile_commands.json commands)
