@@ -37,11 +37,18 @@ endif()
 
 function(orb_subsystem name)
   cmake_parse_arguments(A "" "" "SOURCES;USES;LIBS" ${ARGN})
-  add_library(orb_${name} STATIC ${A_SOURCES})
-  target_include_directories(orb_${name} PUBLIC
+  # Without sources (a concern the system itself implements) only the headers and LIBS.
+  set(scope PUBLIC)
+  if(A_SOURCES)
+    add_library(orb_${name} STATIC ${A_SOURCES})
+  else()
+    add_library(orb_${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(orb_${name} ${scope}
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src> $<INSTALL_INTERFACE:include/orbelune>)
   list(TRANSFORM A_USES PREPEND orb_ OUTPUT_VARIABLE uses)
-  target_link_libraries(orb_${name} PUBLIC $<BUILD_INTERFACE:orb_options> ${uses} ${A_LIBS})
+  target_link_libraries(orb_${name} ${scope} $<BUILD_INTERFACE:orb_options> ${uses} ${A_LIBS})
   set_property(GLOBAL APPEND PROPERTY ORB_SUBSYSTEMS orb_${name})
   install(TARGETS orb_${name} EXPORT OrbeluneTargets ARCHIVE DESTINATION lib)
 endfunction()
@@ -51,8 +58,14 @@ function(orb_link_subsystems target)
   target_link_libraries(${target} PRIVATE ${subsystems})
 endfunction()
 
+# Suites that inspect the Linux stand-ins (X11, GTK, POSIX) themselves, not built for Windows.
+set(ORB_LINUX_ONLY_SUITES)
+
 function(orb_test name)
   cmake_parse_arguments(A "" "" "SOURCES;USES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  if(WIN32 AND ("gl" IN_LIST A_LABELS OR name IN_LIST ORB_LINUX_ONLY_SUITES))
+    return()
+  endif()
   add_executable(${name} ${A_SOURCES})
   orb_link_subsystems(${name} ${A_USES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -64,7 +77,12 @@ function(orb_test name)
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing the cases of a Windows suite starts Wine, which can take longer than the default.
+  set(discovery)
+  if(WIN32)
+    set(discovery DISCOVERY_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${discovery}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ${props} ENVIRONMENT "ORBELUNE_UNATTENDED=1")
 endfunction()

@@ -21,8 +21,17 @@ function(orbelune_add_plugin name)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${A_OUTPUT_DIRECTORY})
   endif()
   target_link_libraries(${name} PRIVATE ${ORBELUNE_FRAMEWORK} ${A_LIBS})
+  if(WIN32)
+    # A DLL exports exactly what is marked __declspec(dllexport) (ORB_PLUGIN_EXPORT): the
+    # linker exports nothing else once one symbol is marked. The sources see the framework's
+    # one way into <windows.h> first, as the framework's own do.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    target_compile_options(${name} PRIVATE "SHELL:-include platform/win32/WindowsApi.h")
+    return()
+  endif()
   # Only the system libraries whose code the plugin's objects call are loaded with it.
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL -Wl,--as-needed
     -Wl,--version-script=${ORBELUNE_EXPORT_MAP})
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ORBELUNE_EXPORT_MAP})
 endfunction()
+

@@ -34,10 +34,14 @@ capture_fps() {
     sed -E 's/.*frame ([0-9]+)\/[0-9]+ .*, ([0-9.]+) fps.*/\2 \1/'
 }
 
-echo "pair  live fps (frames)  capture fps (frames)  capture/live"
+# Both runs share the machine's cores with whatever else runs: the load beside each pair
+# tells whether they had the cores to themselves (a load near the core count or above
+# measures the scheduler as much as the player).
+echo "pair  live fps (frames)  capture fps (frames)  capture/live  load (cores $(nproc))"
 for pair in $(seq 1 "$pairs"); do
   read -r live live_frames < <(live_fps)
   read -r captured captured_frames < <(capture_fps)
   ratio=$(awk -v c="$captured" -v l="$live" 'BEGIN { if (l > 0) printf "%.2f", c / l; else print "n/a" }')
-  printf "%4d  %8s (%5s)  %11s (%5s)  %s\n" "$pair" "$live" "$live_frames" "$captured" "$captured_frames" "$ratio"
+  printf "%4d  %8s (%5s)  %11s (%5s)  %12s  %s\n" "$pair" "$live" "$live_frames" "$captured" "$captured_frames" \
+    "$ratio" "$(cut -d ' ' -f 1 /proc/loadavg)"
 done

@@ -241,7 +241,7 @@ void RunGoals()
                        MixSixtySeconds(mixer);
                        mixer.Stop(tracker);
                    },
-                   [&] { RenderTrackerAlone(module); }, 9});
+                   [&] { RenderTrackerAlone(module); }});
     openmpt_module_destroy(module);
 
     const uint32_t stream =
@@ -252,13 +252,13 @@ void RunGoals()
                        MixSixtySeconds(mixer);
                        mixer.Stop(stream);
                    },
-                   [&] { DecodeWithFfmpeg(Mp3(), -1); }, 9});
+                   [&] { DecodeWithFfmpeg(Mp3(), -1); }});
     RunPairedGoal({"sound: 5-minute MP3 loaded / FFmpeg decoding it whole", 0.1,
                    [&] {
                        benchmark::DoNotOptimize(
                            audio::CreateStreamDecoder(FiveMinuteMp3().data(), FiveMinuteMp3().size(), kRate));
                    },
-                   [&] { DecodeWithFfmpeg(FiveMinuteMp3(), -1); }, 9});
+                   [&] { DecodeWithFfmpeg(FiveMinuteMp3(), -1); }});
 }
 
 } // namespace

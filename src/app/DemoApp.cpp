@@ -61,7 +61,7 @@ bool CDemoApp::OnInit()
 
     if (extensions.GL_EXT_texture_filter_anisotropic && UtilGL::Texturing::AnisotropyStallsTheRenderer()) {
         CLogger::Instance().Write("\nWARNING - Anisotropic filtering is off on the software renderer %s: it stalls there.",
-                                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+                                  UtilGL::RenderContext::GetRenderer().c_str());
     }
 
     AppSettings& settings = GetAppSettings();

@@ -114,6 +114,11 @@ bool ParseLaunchOptions(const std::vector<std::string>& words, LaunchOptions& op
                 error = "-fps needs a whole number of frames per second from 1 to 1000, not \"" + value + "\"";
                 return false;
             }
+        } else if (StartsWith(word, "-quality=", &value)) {
+            if (!ReadWholeInt(value, 0, 51, &options.quality)) {
+                error = "-quality needs a whole number from 0 (lossless) to 51 (smallest), not \"" + value + "\"";
+                return false;
+            }
         } else if (StartsWith(word, "-size=", &value)) {
             if (!ReadSize(value, &options.width, &options.height)) {
                 error = "-size needs WIDTHxHEIGHT, such as 1280x720, not \"" + value + "\"";
@@ -148,6 +153,7 @@ std::string LaunchOptionsHelp()
            "  -capture=FILE   render to a video file (.mp4, .mkv, or a folder/ of PNG frames)\n"
            "  -fps=N          frames per second of a capture (60)\n"
            "  -size=WxH       picture size of a capture (the script's window size)\n"
+           "  -quality=N      H.264 quality of an .mp4 capture, 0 (lossless) to 51 (smallest) (18)\n"
            "  --help          this text\n"
            "  --version       the player's version\n";
 }

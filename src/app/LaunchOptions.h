@@ -16,6 +16,7 @@ struct LaunchOptions {
     double startSeconds = 0.0;
     std::string capturePath;      // -capture=FILE: render to a video file, no dialog
     int fps = 60;                 // -fps=N, for a capture
+    int quality = 18;             // -quality=N: an .mp4 capture's H.264 constant quality
     int width = 0;                // -size=WxH; 0 keeps the script's window size
     int height = 0;
     std::string folder;           // the production's folder; empty: the working directory

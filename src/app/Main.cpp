@@ -4,7 +4,6 @@
 // close box) and 0 for every failure and for "Cancel" in the start-up dialog. Each failing
 // step has already told the user; the entry point shows nothing of its own.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -18,6 +17,7 @@
 #include "io/OpenInput.h"
 #include "log/Logger.h"
 #include "platform/win32/Paths.h"
+#include "platform/win32/Unattended.h"
 #include "platform/win32/Window.h"
 #include "plugin/PluginManager.h"
 #include "texture/Texture.h"
@@ -54,14 +54,14 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmd
     std::unique_ptr<CCapture> capture;
     if (!process.options.capturePath.empty()) {
         capture = std::make_unique<CCapture>(std::filesystem::absolute(process.options.capturePath).string(),
-                                             process.options.fps);
+                                             process.options.fps, process.options.quality);
         std::string captureError;
         if (!capture->Prepare(&captureError)) {
             std::fprintf(stderr, "orbelune: %s\n", captureError.c_str());
             return 0;
         }
         // No one is at the screen: messages go to standard error only.
-        setenv("ORBELUNE_UNATTENDED", "1", 1);
+        SetUnattended();
     }
     if (!process.options.folder.empty() && !SetCurrentDirectoryA(process.options.folder.c_str())) {
         std::fprintf(stderr, "orbelune: no production folder \"%s\"\n", process.options.folder.c_str());

@@ -32,11 +32,16 @@ void OnInterrupt(int)
 void CatchInterrupt()
 {
     g_bInterrupted = false;
+#ifdef _WIN32
+    // The C runtime puts the default handler back as it delivers the signal.
+    signal(SIGINT, OnInterrupt);
+#else
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
+#endif
 }
 
 void ReleaseInterrupt()
@@ -51,8 +56,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
-CCapture::CCapture(const std::string& strPath, int nFps)
-    : m_strPath(strPath), m_nFps(nFps), m_clock(nFps), m_progress(stderr)
+CCapture::CCapture(const std::string& strPath, int nFps, int nQuality)
+    : m_strPath(strPath), m_nFps(nFps), m_nQuality(nQuality), m_clock(nFps), m_progress(stderr)
 {
 }
 
@@ -71,8 +76,12 @@ bool CCapture::Prepare(std::string* pError)
         return false;
     }
     if (!UseOffscreenSurfaces()) {
+#ifdef _WIN32
+        *pError = "no off-screen OpenGL: the Windows build does not capture";
+#else
         *pError = "no off-screen OpenGL: EGL offers no pixel buffers on Mesa's surfaceless platform, nor on an X "
                   "display";
+#endif
         return false;
     }
     audio::SetOfflineOutput(true);
@@ -89,7 +98,7 @@ bool CCapture::Open(int nWidth, int nHeight, float fDemoStart, float fDemoLength
                   ", start " + std::to_string(fDemoStart) + ")";
         return false;
     }
-    if (!m_encoder.Open(*m_pFormat, m_strPath, nWidth, nHeight, m_nFps, kSampleRate, pError)) {
+    if (!m_encoder.Open(*m_pFormat, m_strPath, nWidth, nHeight, m_nFps, m_nQuality, kSampleRate, pError)) {
         return false;
     }
     m_pThread = std::make_unique<CEncoderThread>(m_encoder, kReadsInFlight + kQueueLength);

@@ -36,7 +36,8 @@ public:
     // The sound system's device rate: the offline mix runs at it.
     static constexpr int kSampleRate = 44100;
 
-    CCapture(const std::string& strPath, int nFps);
+    // nQuality: H.264's constant quality (0 lossless to 51), where the format is not lossless.
+    CCapture(const std::string& strPath, int nFps, int nQuality);
     ~CCapture();
     CCapture(const CCapture&) = delete;
     CCapture& operator=(const CCapture&) = delete;
@@ -59,6 +60,7 @@ private:
 
     std::string m_strPath;
     int m_nFps;
+    int m_nQuality;
     const CaptureFormat* m_pFormat = nullptr;
     int m_nWidth = 0;
     int m_nHeight = 0;

@@ -16,9 +16,7 @@ extern "C" {
 
 namespace {
 
-// x264's constant-rate quality: 18 is close to transparent for rendered pictures. The
-// speed preset keeps the encoder ahead of the renderer; its threads are x264's own.
-const char* const kH264Quality = "18";
+// x264's speed preset keeps the encoder ahead of the renderer; its threads are x264's own.
 const char* const kH264Preset = "superfast";
 constexpr int64_t kAacBitRate = 192000;
 // Sound goes to encoders that take any frame size in blocks of this many frames.
@@ -58,7 +56,7 @@ bool CCaptureEncoder::IsAvailable(const CaptureFormat& format, std::string* pErr
 }
 
 bool CCaptureEncoder::Open(const CaptureFormat& format, const std::string& strPath, int nWidth, int nHeight,
-                           int nFps, int nSampleRate, std::string* pError)
+                           int nFps, int nQuality, int nSampleRate, std::string* pError)
 {
     Release();
     // The encoders' statistics would break into the progress line; errors still show.
@@ -83,7 +81,7 @@ bool CCaptureEncoder::Open(const CaptureFormat& format, const std::string& strPa
     }
     m_video.pOutput = &m_videoOutput;
     m_audio.pOutput = &audioOutput;
-    if (!OpenVideo(format, nWidth, nHeight, nFps, pError) || !OpenAudio(format, nSampleRate, pError) ||
+    if (!OpenVideo(format, nWidth, nHeight, nFps, nQuality, pError) || !OpenAudio(format, nSampleRate, pError) ||
         !WriteHeader(m_videoOutput, videoFile, pError) ||
         (&audioOutput != &m_videoOutput && !WriteHeader(audioOutput, audioFile, pError))) {
         Release();
@@ -103,7 +101,7 @@ bool CCaptureEncoder::OpenOutput(Output& output, const char* szMuxer, const std:
     return true;
 }
 
-bool CCaptureEncoder::OpenVideo(const CaptureFormat& format, int nWidth, int nHeight, int nFps,
+bool CCaptureEncoder::OpenVideo(const CaptureFormat& format, int nWidth, int nHeight, int nFps, int nQuality,
                                 std::string* pError)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name(format.szVideoEncoder);
@@ -128,7 +126,7 @@ bool CCaptureEncoder::OpenVideo(const CaptureFormat& format, int nWidth, int nHe
         c->color_primaries = AVCOL_PRI_BT709;
         c->color_trc = AVCOL_TRC_BT709;
         c->color_range = AVCOL_RANGE_MPEG;
-        av_dict_set(&options, "crf", kH264Quality, 0);
+        av_dict_set_int(&options, "crf", nQuality, 0);
         av_dict_set(&options, "preset", kH264Preset, 0);
     }
     if (std::string(format.szVideoEncoder) == "ffv1") {

@@ -30,8 +30,9 @@ public:
     // Whether this FFmpeg build has the format's muxers and encoders.
     static bool IsAvailable(const CaptureFormat& format, std::string* pError);
 
+    // nQuality: x264's constant rate factor (0 lossless to 51), for H.264 only.
     bool Open(const CaptureFormat& format, const std::string& strPath, int nWidth, int nHeight, int nFps,
-              int nSampleRate, std::string* pError);
+              int nQuality, int nSampleRate, std::string* pError);
     // One picture: BGRA rows of the open size, the bottom row first (as OpenGL reads them).
     bool WriteVideo(const uint8_t* pBgra);
     // Interleaved stereo 16-bit frames.
@@ -50,7 +51,8 @@ private:
     };
 
     bool OpenOutput(Output& output, const char* szMuxer, const std::string& strFile, std::string* pError);
-    bool OpenVideo(const CaptureFormat& format, int nWidth, int nHeight, int nFps, std::string* pError);
+    bool OpenVideo(const CaptureFormat& format, int nWidth, int nHeight, int nFps, int nQuality,
+                   std::string* pError);
     bool OpenAudio(const CaptureFormat& format, int nSampleRate, std::string* pError);
     bool WriteHeader(Output& output, const std::string& strFile, std::string* pError);
     bool Encode(Encoder& encoder, AVFrame* pFrame);

@@ -6,7 +6,7 @@
 
 namespace {
 
-// x264's constant-rate quality (and its speed preset, in CaptureEncoder.cpp) are the
+// x264's quality (the player's setting) and speed preset (CaptureEncoder.cpp) are the
 // encoder's business; the table only names what goes where.
 const CaptureFormat kMp4 = {"MP4 (H.264 + AAC)", "mp4", "libx264", "yuv420p", nullptr, "aac", "fltp", false};
 const CaptureFormat kMkv = {"Matroska (FFV1 + FLAC)", "matroska", "ffv1", "bgr0", nullptr, "flac", "s16", true};

@@ -61,6 +61,8 @@ std::string Because(const std::string& strReason)
     return strReason.empty() ? std::string() : "\n" + strReason;
 }
 
+constexpr size_t kMostScriptWarnings = 50;
+
 // A slip that loads but plays otherwise than written: in the log, and to whoever collects the
 // messages (the author's overlay).
 void Warn(const std::string& strWarning)
@@ -149,8 +151,14 @@ bool CDemoScriptLoader::LoadFrom(CInput& script)
     m_mainParser.Rewind();
     // What the format reads silently as something else; nothing is written for a script
     // without such a slip.
-    for (const std::string& strWarning : LintScript(View())) {
-        Warn(strWarning);
+    // A file that is no script at all can hold a slip on every line; past the first ones a
+    // count says as much as the rest would.
+    const std::vector<std::string> warnings = LintScript(View());
+    for (size_t i = 0; i < warnings.size() && i < kMostScriptWarnings; ++i) {
+        Warn(warnings[i]);
+    }
+    if (warnings.size() > kMostScriptWarnings) {
+        Warn(std::to_string(warnings.size() - kMostScriptWarnings) + " more warnings of this script are not shown");
     }
     if (!ReadSettings() || !ReadHiddenLayers() || !ReadResources() || !ReadEffects()) {
         return false;

@@ -24,6 +24,8 @@ int GetMultisampling();
 bool GetPixelFormatDescriptor(PIXELFORMATDESCRIPTOR* pDescriptor);
 HGLRC GetHGLRC();
 std::string GetVendor();
+// The renderer's name, kept from the context's creation: no context need be current.
+std::string GetRenderer();
 int GetMultisamplingModeCount();
 // The index-th mode in ascending order of samples; false at or past the end.
 bool GetMultisamplingMode(int nIndex, int* pSamples, int* pPixelFormat);

@@ -32,6 +32,7 @@ bool GetPixelFormatDescriptor(PIXELFORMATDESCRIPTOR* pDescriptor) {
 HGLRC GetHGLRC() { return CUtilGL::Instance()->hglrc; }
 
 std::string GetVendor() { return CUtilGL::Instance()->vendor; }
+std::string GetRenderer() { return CUtilGL::Instance()->renderer; }
 
 int GetMultisamplingModeCount() { return static_cast<int>(CUtilGL::Instance()->multisamplingModes.size()); }
 

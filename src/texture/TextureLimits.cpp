@@ -4,7 +4,9 @@
 
 #include <GL/gl.h>
 
-#include <cstring>
+#include <string>
+
+#include "gl/RenderContext.h"
 
 namespace UtilGL::Texturing {
 
@@ -28,8 +30,7 @@ int GetMaxTextureSize()
 
 bool AnisotropyStallsTheRenderer()
 {
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr;
+    return UtilGL::RenderContext::GetRenderer().find("llvmpipe") != std::string::npos;
 }
 
 }  // namespace UtilGL::Texturing

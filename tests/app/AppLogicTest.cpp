@@ -227,7 +227,7 @@ TEST(LaunchOptions, WholeWordsAndTheirValues)
     LaunchOptions o;
     std::string error;
     ASSERT_TRUE(ParseLaunchOptions({"prod", "-log", "-window", "-author", "-start=12.5", "-capture=out.mp4",
-                                    "-fps=30", "-size=1280x720", "-depthmap24", "-unknown"},
+                                    "-fps=30", "-size=1280x720", "-quality=23", "-depthmap24", "-unknown"},
                                    o, error))
         << error;
     EXPECT_EQ(o.folder, "prod");
@@ -239,6 +239,7 @@ TEST(LaunchOptions, WholeWordsAndTheirValues)
     EXPECT_EQ(o.fps, 30);
     EXPECT_EQ(o.width, 1280);
     EXPECT_EQ(o.height, 720);
+    EXPECT_EQ(o.quality, 23);
     EXPECT_FALSE(o.help);
 
     LaunchOptions none;
@@ -246,13 +247,15 @@ TEST(LaunchOptions, WholeWordsAndTheirValues)
     EXPECT_FALSE(none.window) << "a whole word, not a substring";
     EXPECT_TRUE(none.folder.empty());
     EXPECT_EQ(none.fps, 60);
+    EXPECT_EQ(none.quality, 18);
     EXPECT_FALSE(none.hasStart);
 }
 
 TEST(LaunchOptions, UnusableValuesAreRefusedWithTheReason)
 {
     for (const char* word : {"-start=", "-start=abc", "-start=-1", "-start=nan", "-fps=0", "-fps=12x",
-                             "-size=800", "-size=0x600", "-size=800x", "-capture="}) {
+                             "-size=800", "-size=0x600", "-size=800x", "-capture=", "-quality=52", "-quality=-1",
+                             "-quality=high"}) {
         LaunchOptions o;
         std::string error;
         EXPECT_FALSE(ParseLaunchOptions({word}, o, error)) << word;

@@ -432,7 +432,7 @@ TEST_F(AuthorMode, JumpsForwardAndBackLeaveTheEffectsAsAStraightRunToTheSameTime
 {
     // Drawn in layer order: c, a, b.
     const std::string strScript =
-        "#DemoSettings { #DemoLength = 60 #Window = (640, 480) }\n"
+        "#DemoSettings { #DemoLength = 12 #Window = (640, 480) }\n"
         "#Resources { }\n"
         "#Effect #Name = \"a\" #Class = \"TraceEffect\" { #Begin = 0 #End = 2 #Layer = 1\n"
         "  #Command <a1> #Time = 0.6\n"
@@ -440,14 +440,14 @@ TEST_F(AuthorMode, JumpsForwardAndBackLeaveTheEffectsAsAStraightRunToTheSameTime
         "#Effect #Name = \"b\" #Class = \"TraceEffect\" { #Begin = 1 #End = 4 #Layer = 2\n"
         "  #Command <b1> #Time = 0.1\n"
         "  #Command <b2> #Time = 2.1 }\n"
-        "#Effect #Name = \"c\" #Class = \"TraceEffect\" { #Begin = 3 #End = 60 #Layer = 0\n"
+        "#Effect #Name = \"c\" #Class = \"TraceEffect\" { #Begin = 3 #End = 12 #Layer = 0\n"
         "  #Command <c1> #Time = 0.35\n"
         "  #Command <c2> #Time = 1.1\n"
         "  #Command <c3> #Time = 5.1 }\n";
     const std::vector<std::string> layerOrder = {"c", "a", "b"};
 
     // The straight run: paused, at the demo's start, then ordinary frames a quarter of a
-    // second apart up to 10 s.
+    // second apart up to the end at 12 s.
     std::vector<FrameRecord> straight;
     size_t nStraightFrom = 0;
     {
@@ -463,7 +463,7 @@ TEST_F(AuthorMode, JumpsForwardAndBackLeaveTheEffectsAsAStraightRunToTheSameTime
             } else if (uFrame > 3) {
                 const int nQuarter = static_cast<int>(uFrame) - 3;
                 m_pAuthor->GetClock().JumpTo(0.25 * nQuarter);
-                return nQuarter <= 40;
+                return nQuarter <= 48;
             }
             return true;
         };
@@ -473,7 +473,7 @@ TEST_F(AuthorMode, JumpsForwardAndBackLeaveTheEffectsAsAStraightRunToTheSameTime
         }
     }
     const std::string strStraightLog = m_log.Text();
-    ASSERT_GT(straight.size(), nStraightFrom + 40);
+    ASSERT_GT(straight.size(), nStraightFrom + 48);
     // Per effect at a time of the straight run: active, and the commands it ran up to then.
     const auto straightAt = [&](float fTime, std::map<std::string, bool>* pActive,
                                 std::map<std::string, std::vector<std::string>>* pCommands) {
@@ -503,6 +503,7 @@ TEST_F(AuthorMode, JumpsForwardAndBackLeaveTheEffectsAsAStraightRunToTheSameTime
         {"Left", [&] { m_pAuthor->HandleKey(VK_LEFT, false); }, 9.0f},
         {"back to 1.5", [&] { m_pAuthor->SeekTo(1.5); }, 1.5f},
         {"Right", [&] { m_pAuthor->HandleKey(VK_RIGHT, false); }, 2.5f},
+        {"End", [&] { m_pAuthor->HandleKey(VK_END, false); }, 12.0f},
         {"on to 3.5", [&] { m_pAuthor->SeekTo(3.5); }, 3.5f},
     };
     std::vector<FrameRecord> frames;

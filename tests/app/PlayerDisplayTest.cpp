@@ -1,6 +1,7 @@
-// The player on the desktop: full screen scaled where the screen does not offer the size, a
-// desktop window with -window that follows a resize, the screen's mode given back whatever
-// signal ends a full-screen run, and the X server going away during a run.
+// The player on the desktop: full screen scaled where the screen does not offer the size (the
+// sample on a plain Xvfb at 1280 x 1024 among them), the real switch where it does, a desktop
+// window with -window that follows a resize, the screen's mode given back whatever signal
+// ends a full-screen run, and the X server going away during a run.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -68,7 +69,8 @@ std::pair<int, int> ScreenSizeSettlingAt(std::pair<int, int> expected)
 }
 
 // An Xvfb of the test's own at the size, on a display number it picks free; DISPLAY names it
-// while it lives.
+// while it lives. It does not reset when its last client goes, which would refuse the next
+// one for a moment.
 class CPrivateXvfb {
 public:
     CPrivateXvfb(int width, int height)
@@ -83,26 +85,32 @@ public:
             close(told[0]);
             const std::string fd = std::to_string(told[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(told[1]);
-        char number[16] = {};
-        const ssize_t got = m_server > 0 ? read(told[0], number, sizeof number - 1) : -1;
+        // The number comes as a line, not always in one piece; the server fails if the
+        // pipe is closed before its end.
+        std::string number;
+        char c = 0;
+        while (m_server > 0 && read(told[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
         close(told[0]);
-        if (got <= 0) {
+        if (number.empty()) {
             return;
         }
-        m_number = std::atoi(number);
-        m_name = ":" + std::to_string(m_number);
-        Display* probe = XOpenDisplay(m_name.c_str());
+        m_number = std::atoi(number.c_str());
+        const std::string name = ":" + number;
+        Display* probe = XOpenDisplay(name.c_str());
         m_running = probe != nullptr;
-        if (probe != nullptr) {
-            XCloseDisplay(probe);
+        if (probe == nullptr) {
+            return;
         }
+        XCloseDisplay(probe);
         const char* previous = getenv("DISPLAY");
         m_previous = previous != nullptr ? previous : "";
-        setenv("DISPLAY", m_name.c_str(), 1);
+        setenv("DISPLAY", name.c_str(), 1);
     }
     ~CPrivateXvfb()
     {
@@ -127,7 +135,6 @@ public:
     }
 
 private:
-    std::string m_name;
     std::string m_previous;
     pid_t m_server = 0;
     int m_number = -1;

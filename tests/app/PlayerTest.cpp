@@ -392,3 +392,40 @@ TEST(Player, HelpVersionAndAProductionFolderNamedOnTheCommandLine)
     EXPECT_EQ(absent.second, 0);
     EXPECT_NE(absent.first.find("no production folder"), std::string::npos) << absent.first;
 }
+
+// A class no library offers: the box names the line, the nearest class on offer, and why a
+// library of the folder did not load.
+TEST(Player, AnUnknownClassNamesTheNearestAndWhyALibraryDidNotLoad)
+{
+    CProductionFolder folder(TestName());
+    std::string script = ShortScript(0.3f, 640, 480);
+    script.replace(script.find("\"Background\""), 12, "\"BackGround\"");
+    folder.WriteScript(script);
+    folder.Write("broken.dll", "no library");
+    const PlayerResult run = RunPlayer(folder, {"-log"}, {}, 60);
+    EXPECT_EQ(run.exitCode, 0);
+    // The plugin manager's box, then the loader's.
+    EXPECT_EQ(CountOf(run.errors, "Error!: "), 2) << run.errors;
+    for (const char* text : {"Error!: Error instancing plugin.\nType=\"Effect\" Class=\"BackGround\"\n",
+                             "Error!: Parse error on effect sky. Class unknown (BackGround)\n",
+                             "\ndemo.txt line 4: BackGround: no such class; did you mean Background?\n",
+                             "\nplugin broken.dll did not load: "}) {
+        EXPECT_NE(run.errors.find(text), std::string::npos) << text << " in\n" << run.errors;
+    }
+    // The log says the same.
+    EXPECT_NE(run.log.find("did you mean Background?"), std::string::npos);
+}
+
+// On the software renderer, where anisotropic filtering stalls, the player turns it off and
+// says so once, naming the renderer; elsewhere it says nothing of it.
+TEST(Player, TheSoftwareRendererGoesWithoutAnisotropyAndTheLogSaysSo)
+{
+    CProductionFolder folder(TestName());
+    folder.WriteScript(ShortScript(0.3f, 640, 480));
+    const PlayerResult run = RunPlayer(folder, {"-log"}, {}, 60);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    const bool software = run.log.find("\n    Renderer   : llvmpipe") != std::string::npos;
+    EXPECT_EQ(CountOf(run.log, "\nWARNING - Anisotropic filtering is off on the software renderer llvmpipe"),
+              software ? 1 : 0)
+        << run.log.substr(0, 3000);
+}

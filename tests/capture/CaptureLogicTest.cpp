@@ -1,9 +1,10 @@
 // CaptureLogicTest.cpp: the capture's rules that need no run: formats by name, frame
-// counts, each frame's samples, and the progress texts.
+// counts, each frame's samples, the progress texts, and encoders missing from FFmpeg.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "capture/CaptureEncoder.h"
 #include "capture/CaptureFormat.h"
 #include "capture/CaptureProgress.h"
 #include "capture/CaptureTiming.h"
@@ -36,6 +37,38 @@ TEST(CaptureFormat, TheNameChoosesContainerAndCodecs)
         std::string error;
         EXPECT_EQ(FindCaptureFormat(unknown, &error), nullptr) << unknown;
         EXPECT_NE(error.find(".mp4"), std::string::npos);
+    }
+}
+
+TEST(CaptureFormat, AnEncoderOrContainerMissingFromTheLibrariesIsNamedInOneMessage)
+{
+    for (const char* path : {"demo.mp4", "demo.mkv", "frames/"}) {
+        std::string error;
+        const CaptureFormat* format = FindCaptureFormat(path, &error);
+        ASSERT_NE(format, nullptr);
+        EXPECT_TRUE(CCaptureEncoder::IsAvailable(*format, &error)) << path << ": " << error;
+    }
+    std::string error;
+    const CaptureFormat mp4 = *FindCaptureFormat("demo.mp4", &error);
+    struct Case {
+        CaptureFormat format;
+        const char* message;
+    };
+    CaptureFormat noVideo = mp4;
+    noVideo.szVideoEncoder = "libnonesuch264";
+    CaptureFormat noAudio = mp4;
+    noAudio.szAudioEncoder = "nonesuchaac";
+    CaptureFormat noMuxer = mp4;
+    noMuxer.szVideoMuxer = "nonesuchmp4";
+    const Case cases[] = {
+        {noVideo, "this system's FFmpeg libraries have no libnonesuch264 encoder, which MP4 (H.264 + AAC) needs"},
+        {noAudio, "this system's FFmpeg libraries have no nonesuchaac encoder, which MP4 (H.264 + AAC) needs"},
+        {noMuxer, "this system's FFmpeg libraries cannot write nonesuchmp4 files, which MP4 (H.264 + AAC) needs"},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        EXPECT_FALSE(CCaptureEncoder::IsAvailable(c.format, &message));
+        EXPECT_EQ(message, c.message);
     }
 }
 

@@ -1,7 +1,7 @@
 // CapturePlayerTest.cpp: the player's -capture, run without any X display, its files
-// decoded with FFmpeg's libraries: every frame at its own time, the sound that belongs to
-// it, lossless captures repeatable, errors before anything is drawn, Ctrl-C completing the
-// file.
+// decoded with FFmpeg's libraries: every frame at its own time (from a start time too), the
+// sound that belongs to it, the MP4 quality, lossless captures repeatable, errors before
+// anything is drawn, Ctrl-C completing the file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -63,11 +63,11 @@ const uint8_t* CentrePixel(const DecodedCapture& capture, size_t nFrame)
     return capture.frames[nFrame].data() + 3 * (static_cast<size_t>(capture.height / 2) * capture.width + capture.width / 2);
 }
 
-// Every frame n shows the colour of time n / fps, within the tolerance.
-void ExpectFramesShowTheirTimes(const DecodedCapture& capture, int nTolerance)
+// Every frame n shows the colour of time start + n / fps, within the tolerance.
+void ExpectFramesShowTheirTimes(const DecodedCapture& capture, int nTolerance, double dStart = 0.0)
 {
     for (size_t n = 0; n < capture.frames.size(); ++n) {
-        const TimeColour expected = TimeColourOf(static_cast<float>(static_cast<double>(n) / kFps));
+        const TimeColour expected = TimeColourOf(static_cast<float>(dStart + static_cast<double>(n) / kFps));
         const uint8_t* pixel = CentrePixel(capture, n);
         EXPECT_NEAR(pixel[0], std::lround(expected.r * 255.0f), nTolerance) << "red of frame " << n;
         EXPECT_NEAR(pixel[1], std::lround(expected.g * 255.0f), nTolerance) << "green of frame " << n;
@@ -88,6 +88,21 @@ double MeasuredSoundtrackHz(const DecodedCapture& capture)
     }
     return crossings / 2.0 / (static_cast<double>(count) / kRate);
 }
+
+// A textured, lit moon that turns and comes closer for a second: pictures with detail.
+const char* const kMoonScript =
+    "#DemoSettings { #DemoStart = 0 #DemoLength = 1 #Window = (320, 240) #Fullscreen = false }\n"
+    "#Resources {\n"
+    "  #Resource #Name = \"moon\" #Class = \"Texture2D\" #File = \"data\\textures\\moon.jpg\"\n"
+    "  #Resource #Name = \"ring\" #Class = \"Texture2DAlpha\" #File = \"data\\textures\\ring.jpg\" "
+    "#AdditionalPath = \"data\\textures\\ring_alpha.png\" }\n"
+    "#Effect #Name = \"sky\" #Class = \"Background\" { #Begin = 0 #End = 1 #Layer = 0 }\n"
+    "#Effect #Name = \"moon\" #Class = \"LitObject\" { #Begin = 0 #End = 1 #Layer = 1\n"
+    "  #Resource #Name = \"Texture\" #Class = \"Texture2D\" #Value = \"moon\"\n"
+    "  #Resource #Name = \"Ring\" #Class = \"Texture2DAlpha\" #Value = \"ring\"\n"
+    "  #Var #Name = \"Shape\" #Class = \"String\" #Value = \"sphere\"\n"
+    "  #Var #Name = \"Spin\" #Class = \"Keyframes\" #Value = { linear (0, 0) (1, 90) }\n"
+    "  #Var #Name = \"Distance\" #Class = \"Keyframes\" #Value = { linear (0, 8) (1, 5) } }\n";
 
 PlayerResult Capture(const CProductionFolder& folder, const std::vector<std::string>& arguments)
 {
@@ -147,6 +162,79 @@ TEST_F(CaptureTest, AnMp4CaptureHasEveryFrameAndSoundAsLongAsThePicture)
     EXPECT_NEAR(MeasuredSoundtrackHz(capture), kSoundtrackHz, 2.0);
 }
 
+TEST_F(CaptureTest, AStartTimeAndAFolderCaptureTheRestOfTheProductionIntoTheCallersFolder)
+{
+    auto production = TimeColourProduction("later", 3.0f);
+    CProductionFolder caller("later-caller");
+    const PlayerResult run = Capture(caller, {production->Path(), "-capture=out.mkv", "-fps=30", "-start=1"});
+    ASSERT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_FALSE(fs::exists(production->Path() + "/out.mkv"));
+
+    const std::string file = caller.Path() + "/out.mkv";
+    const DecodedCapture capture = DecodeCapture(file, file);
+    ASSERT_TRUE(capture.ok) << capture.error;
+    ASSERT_EQ(capture.frames.size(), 60u);
+    ExpectFramesShowTheirTimes(capture, 1, 1.0);
+    EXPECT_EQ(capture.left.size(), static_cast<size_t>(60 * kSamplesPerFrame));
+    // The soundtrack from the start; the beep begins at 1.5 s, half a second into this capture.
+    const size_t beepFrame = 15;
+    EXPECT_GT(ToneLevel(capture.left, 0, kSamplesPerFrame, kSoundtrackHz, kRate), 0.2);
+    EXPECT_LT(ToneLevel(capture.left, (beepFrame - 1) * kSamplesPerFrame, kSamplesPerFrame, kBeepHz, kRate), 0.02);
+    EXPECT_GT(ToneLevel(capture.left, beepFrame * kSamplesPerFrame, kSamplesPerFrame, kBeepHz, kRate), 0.15);
+}
+
+TEST_F(CaptureTest, TheMp4QualityTradesFileSizeForFidelity)
+{
+    CProductionFolder folder("quality");
+    folder.WriteScript(kMoonScript);
+    const PlayerResult lossless = Capture(folder, {"-capture=reference.mkv", "-fps=30"});
+    ASSERT_EQ(lossless.exitCode, 1) << lossless.errors;
+    const std::string referenceFile = folder.Path() + "/reference.mkv";
+    const DecodedCapture reference = DecodeCapture(referenceFile, referenceFile);
+    ASSERT_TRUE(reference.ok) << reference.error;
+    ASSERT_EQ(reference.frames.size(), 30u);
+
+    // The mean difference of every colour value from the lossless pictures.
+    auto meanError = [&](const DecodedCapture& capture) {
+        double sum = 0.0;
+        size_t count = 0;
+        for (size_t n = 0; n < capture.frames.size(); ++n) {
+            for (size_t i = 0; i < capture.frames[n].size(); ++i) {
+                sum += std::abs(capture.frames[n][i] - reference.frames[n][i]);
+                ++count;
+            }
+        }
+        return sum / static_cast<double>(count);
+    };
+    struct Case {
+        const char* option;
+        uintmax_t size = 0;
+        double error = 0.0;
+    };
+    Case cases[] = {{"-quality=0"}, {""}, {"-quality=40"}}; // the default is 18
+    for (Case& c : cases) {
+        const std::string name = std::string("q") + (c.option[0] != '\0' ? c.option + 9 : "default") + ".mp4";
+        std::vector<std::string> arguments = {"-capture=" + name, "-fps=30"};
+        if (c.option[0] != '\0') {
+            arguments.push_back(c.option);
+        }
+        const PlayerResult run = Capture(folder, arguments);
+        ASSERT_EQ(run.exitCode, 1) << run.errors;
+        const DecodedCapture capture = DecodeCapture(folder.Path() + "/" + name, folder.Path() + "/" + name);
+        ASSERT_TRUE(capture.ok) << capture.error;
+        ASSERT_EQ(capture.frames.size(), 30u) << name;
+        c.size = fs::file_size(folder.Path() + "/" + name);
+        c.error = meanError(capture);
+    }
+    // Lossless H.264 differs only by the conversion to and from its colour space.
+    EXPECT_LT(cases[0].error, 1.0);
+    EXPECT_LT(cases[0].error, cases[1].error);
+    EXPECT_LT(cases[1].error, cases[2].error);
+    EXPECT_LT(cases[1].error, 1.5) << "the default is close to the lossless pictures";
+    EXPECT_GT(cases[0].size, cases[1].size);
+    EXPECT_GT(cases[1].size, cases[2].size);
+}
+
 TEST_F(CaptureTest, AFolderCaptureWritesNumberedPngFramesAndAWav)
 {
     auto folder = TimeColourProduction("frames", 3.0f);
@@ -168,19 +256,7 @@ TEST_F(CaptureTest, AFolderCaptureWritesNumberedPngFramesAndAWav)
 TEST_F(CaptureTest, TwoLosslessCapturesOfTheSameProductionGiveIdenticalFrames)
 {
     CProductionFolder folder("repeat");
-    folder.WriteScript(
-        "#DemoSettings { #DemoStart = 0 #DemoLength = 1 #Window = (320, 240) #Fullscreen = false }\n"
-        "#Resources {\n"
-        "  #Resource #Name = \"moon\" #Class = \"Texture2D\" #File = \"data\\textures\\moon.jpg\"\n"
-        "  #Resource #Name = \"ring\" #Class = \"Texture2DAlpha\" #File = \"data\\textures\\ring.jpg\" "
-        "#AdditionalPath = \"data\\textures\\ring_alpha.png\" }\n"
-        "#Effect #Name = \"sky\" #Class = \"Background\" { #Begin = 0 #End = 1 #Layer = 0 }\n"
-        "#Effect #Name = \"moon\" #Class = \"LitObject\" { #Begin = 0 #End = 1 #Layer = 1\n"
-        "  #Resource #Name = \"Texture\" #Class = \"Texture2D\" #Value = \"moon\"\n"
-        "  #Resource #Name = \"Ring\" #Class = \"Texture2DAlpha\" #Value = \"ring\"\n"
-        "  #Var #Name = \"Shape\" #Class = \"String\" #Value = \"sphere\"\n"
-        "  #Var #Name = \"Spin\" #Class = \"Keyframes\" #Value = { linear (0, 0) (1, 90) }\n"
-        "  #Var #Name = \"Distance\" #Class = \"Keyframes\" #Value = { linear (0, 8) (1, 5) } }\n");
+    folder.WriteScript(kMoonScript);
     std::vector<DecodedCapture> captures;
     for (const char* name : {"first.mkv", "second.mkv"}) {
         const PlayerResult run = Capture(folder, {std::string("-capture=") + name, "-fps=30"});

@@ -11,6 +11,7 @@
 #include "plugin/PluginManager.h"
 #include "script/Effect.h"
 #include "sound/SoundSystem.h"
+#include "TestSystem.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ protected:
 
     void SetUp() override
     {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", m_folder.Path("audio.raw").c_str(), 1);
+        SetTestEnvironment("SDL_AUDIODRIVER", "disk");
+        SetTestEnvironment("SDL_DISKAUDIOFILE", m_folder.Path("audio.raw").c_str());
         m_strMusic = m_folder.Write("music.wav", MakeWav(0.2));
     }
 

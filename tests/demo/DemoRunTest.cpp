@@ -16,6 +16,7 @@
 #include "platform/win32/x11/X11Connection.h"
 #include "sound/SoundModule.h"
 #include "sound/SoundSystem.h"
+#include "TestSystem.h"
 
 // After the stand-in's headers: GL's headers define APIENTRY only when it is not defined.
 #include <GL/gl.h>
@@ -93,8 +94,8 @@ protected:
 
     void SetUp() override
     {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", m_folder.Path("audio.raw").c_str(), 1);
+        SetTestEnvironment("SDL_AUDIODRIVER", "disk");
+        SetTestEnvironment("SDL_DISKAUDIOFILE", m_folder.Path("audio.raw").c_str());
         // A run ends by destroying its window, which posts the quit message: drop what an
         // earlier run of this process left, or it would end this run's first pass at once.
         MSG msg;

@@ -222,6 +222,21 @@ TEST_F(DemoScriptLoader, ALengthThatPlaysNothingIsWarnedAboutOnce)
     SetErrorSink(nullptr, false);
 }
 
+// A file that is no script warns about its first slips and counts the rest.
+TEST_F(DemoScriptLoader, ManySlipsAreCountedPastTheFirstFifty)
+{
+    std::string script = "#DemoSettings { #DemoLength = 10 }\n#Resources { }\n";
+    for (int i = 0; i < 80; ++i) {
+        script += "\"never closed\n";
+    }
+    m_log.Clear();
+    Load(script);
+    const std::string strLog = m_log.Text();
+    EXPECT_EQ(CountOccurrences(strLog, "\nWARNING - "), 51u) << strLog.substr(0, 2000);
+    EXPECT_NE(strLog.find("\nWARNING - 30 more warnings of this script are not shown"), std::string::npos)
+        << strLog.substr(strLog.size() > 2000 ? strLog.size() - 2000 : 0);
+}
+
 struct FailureCase {
     const char* what;
     std::string script;

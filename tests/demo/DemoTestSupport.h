@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "TestSystem.h"
 #include "log/LogCapture.h"
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
@@ -18,8 +19,7 @@ class CScratchFolder {
 public:
     CScratchFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orb_demo_XXXXXX").string();
-        m_path = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+        m_path = MakeTemporaryFolder("orb_demo_");
     }
     ~CScratchFolder()
     {

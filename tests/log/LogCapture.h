@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "TestSystem.h"
 #include "log/Logger.h"
 
 // Occurrences of part in text that do not overlap, for "logged exactly once" checks.
@@ -45,7 +46,8 @@ public:
 
     std::string Text() const
     {
-        std::ifstream in(m_path, std::ios::binary);
+        // Text mode: a log written on Windows ends its lines with CR LF on disk.
+        std::ifstream in(m_path);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }

@@ -3,9 +3,12 @@
 // and one without a stamp loaded as before.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <elf.h>
+#endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -29,6 +32,87 @@ struct Exports {
     std::set<std::string> functions;
     std::set<std::string> data;
 };
+
+#ifdef _WIN32
+
+uint32_t Get32(const std::vector<char>& bytes, size_t at)
+{
+    uint32_t value = 0;
+    if (at + sizeof(value) <= bytes.size()) {
+        std::memcpy(&value, bytes.data() + at, sizeof(value));
+    }
+    return value;
+}
+
+uint16_t Get16(const std::vector<char>& bytes, size_t at)
+{
+    uint16_t value = 0;
+    if (at + sizeof(value) <= bytes.size()) {
+        std::memcpy(&value, bytes.data() + at, sizeof(value));
+    }
+    return value;
+}
+
+// The export table of a 64-bit PE library: each name is a function when it points into an
+// executable section, data otherwise.
+Exports ReadExports(const std::string& strPath)
+{
+    std::ifstream file(strPath, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Exports exports;
+    const size_t pe = Get32(bytes, 0x3C);
+    if (bytes.size() < 0x40 || Get32(bytes, pe) != 0x00004550u) {
+        return exports;
+    }
+    const size_t coff = pe + 4;
+    const size_t optional = coff + 20;
+    const size_t sectionTable = optional + Get16(bytes, coff + 16);
+    const uint16_t sectionCount = Get16(bytes, coff + 2);
+    struct Section {
+        uint32_t address, size, fileOffset, characteristics;
+    };
+    std::vector<Section> sections;
+    for (uint16_t i = 0; i < sectionCount; ++i) {
+        const size_t at = sectionTable + 40u * i;
+        sections.push_back({Get32(bytes, at + 12), Get32(bytes, at + 8), Get32(bytes, at + 20), Get32(bytes, at + 36)});
+    }
+    const auto sectionOf = [&](uint32_t rva) -> const Section* {
+        for (const Section& section : sections) {
+            if (rva >= section.address && rva < section.address + section.size) {
+                return &section;
+            }
+        }
+        return nullptr;
+    };
+    const auto offsetOf = [&](uint32_t rva) -> size_t {
+        const Section* section = sectionOf(rva);
+        return section != nullptr ? rva - section->address + section->fileOffset : bytes.size();
+    };
+    // PE32+: the data directories start 112 bytes into the optional header; the first is
+    // the export table.
+    const uint32_t exportRva = Get32(bytes, optional + 112);
+    if (exportRva == 0) {
+        return exports;
+    }
+    const size_t directory = offsetOf(exportRva);
+    const uint32_t nameCount = Get32(bytes, directory + 24);
+    const size_t functions = offsetOf(Get32(bytes, directory + 28));
+    const size_t names = offsetOf(Get32(bytes, directory + 32));
+    const size_t ordinals = offsetOf(Get32(bytes, directory + 36));
+    constexpr uint32_t kExecutable = 0x20000000u;
+    for (uint32_t i = 0; i < nameCount; ++i) {
+        const size_t name = offsetOf(Get32(bytes, names + 4u * i));
+        const uint32_t target = Get32(bytes, functions + 4u * Get16(bytes, ordinals + 2u * i));
+        const Section* section = sectionOf(target);
+        if (name >= bytes.size() || section == nullptr) {
+            continue;
+        }
+        ((section->characteristics & kExecutable) != 0 ? exports.functions : exports.data).insert(bytes.data() + name);
+    }
+    return exports;
+}
+
+#else
 
 // The defined global symbols of a 64-bit ELF library's dynamic symbol table.
 Exports ReadExports(const std::string& strPath)
@@ -60,6 +144,8 @@ Exports ReadExports(const std::string& strPath)
     }
     return exports;
 }
+
+#endif
 
 const std::set<std::string> kTenEntryPoints(std::begin(kPluginExportNames), std::end(kPluginExportNames));
 

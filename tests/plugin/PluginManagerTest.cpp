@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include "script/Effect.h"
 #include "log/LogCapture.h"
 #include "sound/SoundSystem.h"
+#include "TestSystem.h"
 
 namespace {
 
@@ -344,18 +343,14 @@ TEST_F(PluginManagerTest, TheManagersDestructorShutsDownUnlessOverridden)
 TEST(PluginManagerAtExit, ClosesTheLibrariesBeforeTheLogCloses)
 {
     const std::string strPath = testing::TempDir() + "orbelune-exit-log.txt";
-    std::remove(strPath.c_str());
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    if (IsSuiteChild("ORB_EXIT_LOG_CHILD")) {
         CPluginManager::Instance().LoadPlugins("testplugins");
         CLogger::Instance().Open(strPath.c_str());
         CLogger::Instance().Write("\nopened after the manager");
         std::exit(0);
     }
-    int nStatus = 0;
-    ASSERT_EQ(waitpid(child, &nStatus, 0), child);
-    ASSERT_TRUE(WIFEXITED(nStatus));
+    std::remove(strPath.c_str());
+    ASSERT_EQ(RunSuiteAsChild("PluginManagerAtExit.ClosesTheLibrariesBeforeTheLogCloses", "ORB_EXIT_LOG_CHILD"), 0);
     std::ifstream file(strPath);
     const std::string strLog((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const size_t nShutdown = strLog.find("\nShutting down plugin manager: ");

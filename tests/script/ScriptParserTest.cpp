@@ -10,6 +10,7 @@
 
 #include "io/InputFile.h"
 #include "script/ParserFixture.h"
+#include "TestSystem.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ TEST(ScriptParserNumbers, ReadFloatIgnoresACommaDecimalLocale)
         const std::string strCommand = "mkdir -p " + strFolder + " && localedef -i de_DE -f UTF-8 " + strFolder +
                                        "/de_DE.UTF-8 >/dev/null 2>&1";
         if (std::system(strCommand.c_str()) == 0) {
-            setenv("LOCPATH", strFolder.c_str(), 1);
+            SetTestEnvironment("LOCPATH", strFolder.c_str());
             szLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
         }
     }

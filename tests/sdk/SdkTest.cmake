@@ -2,7 +2,9 @@
 # plugin from a copy outside the tree against it (no GoogleTest, none of the player's
 # sources), and plays a script that uses it with the installed player.
 #   cmake -DBUILD_DIR=<player build> -DSOURCE_DIR=<player tree> -DWORK_DIR=<scratch>
-#         -DGENERATOR=<generator> [-DEXAMPLE_FLAGS=<compile and link flags>] -P SdkTest.cmake
+#         -DGENERATOR=<generator> [-DSANITIZE=ON] -P SdkTest.cmake
+# A player built with the sanitizers installs a framework that needs their runtimes: the
+# example is then built with them too, as its author would.
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT result EQUAL 0)
@@ -15,11 +17,15 @@ set(prefix ${WORK_DIR}/prefix)
 run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 set(example ${WORK_DIR}/example)
+set(sanitize)
+if(SANITIZE)
+  set(sanitize -DCMAKE_CXX_FLAGS=-fsanitize=address,undefined
+    -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined)
+endif()
 file(COPY ${SOURCE_DIR}/plugins/example/CMakeLists.txt ${SOURCE_DIR}/plugins/example/ExamplePlugin.cpp
   DESTINATION ${example})
 run("configuring the example" ${CMAKE_COMMAND} -S ${example} -B ${example}/build -G ${GENERATOR}
-  -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-  "-DCMAKE_CXX_FLAGS=${EXAMPLE_FLAGS}" "-DCMAKE_MODULE_LINKER_FLAGS=${EXAMPLE_FLAGS}")
+  -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON ${sanitize})
 run("building the example" ${CMAKE_COMMAND} --build ${example}/build)
 
 file(READ ${example}/build/compile_commands.json commands)

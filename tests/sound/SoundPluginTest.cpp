@@ -2,13 +2,12 @@
 // list, although the plugin runs its own copy of the sound code.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 #include "platform/audio/SoundFiles.h"
 #include "sound/SoundModule.h"
 #include "sound/SoundSystem.h"
+#include "TestSystem.h"
 
 namespace {
 
@@ -16,12 +15,12 @@ using LoadSoundInPlugin = CSoundModule* (*)(CSoundSystem*, const void*, int, con
 
 TEST(SoundInPlugin, LoadsAndPlaysOnTheHostsDevice)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SetTestEnvironment("SDL_AUDIODRIVER", "dummy");
     CSoundSystem& host = CSoundSystem::Instance();
     ASSERT_TRUE(host.Init(nullptr));
-    void* plugin = dlopen(SOUND_TEST_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(nullptr, plugin) << dlerror();
-    auto load = reinterpret_cast<LoadSoundInPlugin>(dlsym(plugin, "LoadSoundInPlugin"));
+    void* plugin = OpenTestLibrary(SOUND_TEST_PLUGIN);
+    ASSERT_NE(nullptr, plugin) << SOUND_TEST_PLUGIN;
+    auto load = reinterpret_cast<LoadSoundInPlugin>(TestLibrarySymbol(plugin, "LoadSoundInPlugin"));
     ASSERT_NE(nullptr, load);
 
     const soundfiles::Bytes wav = soundfiles::EncodedSine("wav", 1.0, 440);
@@ -37,7 +36,7 @@ TEST(SoundInPlugin, LoadsAndPlaysOnTheHostsDevice)
     delete module;
     EXPECT_TRUE(host.GetModules().empty());
 
-    dlclose(plugin);
+    CloseTestLibrary(plugin);
     EXPECT_TRUE(host.Free());
 }
 

@@ -15,6 +15,7 @@
 #include "sound/MusicModule.h"
 #include "sound/SoundSystem.h"
 #include "sound/StreamModule.h"
+#include "TestSystem.h"
 
 using soundfiles::Bytes;
 
@@ -151,7 +152,7 @@ TEST_F(SoundSystem, WhatCannotBeLoadedIsReportedAndLeavesNothingBehind)
 
 TEST_F(SoundSystem, WithoutADeviceSoundsPlaySilentlyAfterAWarning)
 {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SetTestEnvironment("SDL_AUDIODRIVER", "no-such-driver");
     ASSERT_TRUE(Sound().Init(nullptr));
     EXPECT_TRUE(Sound().IsInitialised());
     EXPECT_EQ("\nWARNING - CSoundSystem::Init(): no audio device could be opened, playing without sound.", Log());
@@ -343,7 +344,7 @@ TEST_F(SoundSystem, OperationsAfterFreeFailExceptThoseAskedOfTheLibrary)
 
 TEST(SoundSystemLifetime, DestructorReleasesAnOpenDevice)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SetTestEnvironment("SDL_AUDIODRIVER", "dummy");
     {
         CSoundSystem sound;
         ASSERT_TRUE(sound.Init(nullptr));

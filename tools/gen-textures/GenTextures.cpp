@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(root / "loading", error);
     if (error) {
-        std::fprintf(stderr, "cannot create %s\n", root.c_str());
+        std::fprintf(stderr, "cannot create %s\n", root.string().c_str());
         return 1;
     }
     FreeImage_Initialise(FALSE);
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
               Flare(at("flare.png")) && Ring(at("ring.jpg"), at("ring_alpha.png"));
     FreeImage_DeInitialise();
     if (!ok) {
-        std::fprintf(stderr, "cannot write the textures under %s\n", root.c_str());
+        std::fprintf(stderr, "cannot write the textures under %s\n", root.string().c_str());
         return 1;
     }
     return 0;

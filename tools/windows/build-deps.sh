@@ -13,7 +13,7 @@ mingw_root=/usr/$host
 cache=${ORBELUNE_WINDOWS_CACHE:-/var/cache/orbelune/windows}
 jobs=${ORBELUNE_WINDOWS_JOBS:-$(nproc)}
 # Source packages, in build order.
-sources=(zlib libjpeg-turbo libpng1.6 tiff imath libdeflate freeimage libsdl2 libopenmpt x264 ffmpeg googletest)
+sources=(zlib libjpeg-turbo libpng1.6 tiff imath libdeflate freeimage libsdl2 libopenmpt ffmpeg googletest)
 
 say() { echo "build-deps: $*" >&2; }
 die() { say "$*"; exit 1; }
@@ -214,11 +214,9 @@ build_freeimage() {
   cp "$dir/Source/FreeImage.h" "$prefix/include/"
 }
 
-# The audio stand-in uses SDL for sound output only.
+# SDL on Windows needs its video part even for sound alone (its window messages live there).
 build_sdl2() {
-  cmake_build sdl2 "$1" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
-    -DSDL_VIDEO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
-    -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+  cmake_build sdl2 "$1" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
   # Without SDL's main wrapper: the programs keep their own main.
   sed -i -e 's/ *-Dmain=SDL_main//' -e 's/ *-lmingw32 -mwindows -lSDL2main//g' "$prefix/lib/pkgconfig/sdl2.pc"
 }
@@ -227,7 +225,7 @@ build_sdl2() {
 build_openmpt() {
   local out=$work/build/openmpt
   mkdir -p "$out"
-  logged libopenmpt sh -c "cd '$out' && '$1/configure' --host=$host CC=$host-gcc-posix CXX=$host-g++-posix \
+  logged libopenmpt sh -c "cd '$out' && '$1/configure' --host=$host CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2 \
     --prefix='$prefix' --enable-shared --disable-static --disable-openmpt123 --disable-examples --disable-tests \
     --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis --without-vorbisfile \
     --without-portaudio --without-portaudiocpp --without-pulseaudio --without-sndfile --without-flac"
@@ -235,20 +233,9 @@ build_openmpt() {
   logged libopenmpt make -C "$out" install
 }
 
-# H.264 for capture's MP4, 8-bit pictures only.
-build_x264() {
-  local out=$work/build/x264
-  mkdir -p "$out"
-  logged x264 sh -c "cd '$out' && '$1/configure' --prefix='$prefix' --host=$host --cross-prefix=$host- \
-    --enable-shared --disable-cli --bit-depth=8 --disable-opencl --disable-lavf --disable-swscale \
-    --disable-ffms --disable-gpac --disable-lsmash"
-  logged x264 make -C "$out" -j "$jobs"
-  logged x264 make -C "$out" install
-}
-
-# FFmpeg with what the audio stand-in decodes (the containers it opens as streams and their
-# codecs) and what capture writes (MP4 with x264 and AAC, Matroska with FFV1 and FLAC, PNG
-# frames with WAV). x264 makes the build GPL, as Debian's own FFmpeg is.
+# FFmpeg with what the audio stand-in decodes: the containers it opens as streams and their
+# codecs. The Windows build does not capture, so no encoders; swscale is built all the same,
+# as the capture library links it.
 build_ffmpeg() {
   local out=$work/build/ffmpeg
   local demuxers=wav,aiff,mp3,ogg,asf
@@ -260,9 +247,8 @@ build_ffmpeg() {
     --cross-prefix=$host- --cc=$host-gcc-posix --cxx=$host-g++-posix --enable-cross-compile \
     --pkg-config=pkg-config --enable-shared --disable-static --disable-programs --disable-doc \
     --disable-autodetect --disable-network --disable-everything --disable-avdevice --disable-avfilter \
-    --disable-postproc --enable-zlib --enable-w32threads --enable-protocol=file \
-    --enable-demuxer=$demuxers --enable-decoder=$decoders --enable-parser=mpegaudio,vorbis,opus,flac \
-    --enable-muxer=matroska,mp4,image2,wav --enable-encoder=ffv1,flac,png,pcm_s16le,aac --enable-gpl --enable-libx264"
+    --disable-postproc --enable-zlib --enable-w32threads \
+    --enable-demuxer=$demuxers --enable-decoder=$decoders --enable-parser=mpegaudio,vorbis,opus,flac"
   logged ffmpeg make -C "$out" -j "$jobs"
   logged ffmpeg make -C "$out" install
 }
@@ -302,7 +288,6 @@ main() {
   build_freeimage "$(fetch freeimage)"
   build_sdl2 "$(fetch libsdl2)"
   build_openmpt "$(fetch libopenmpt)"
-  build_x264 "$(fetch x264)"
   build_ffmpeg "$(fetch ffmpeg)"
   build_googletest "$(fetch googletest)"
   touch "$prefix/.complete"

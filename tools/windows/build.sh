@@ -41,6 +41,7 @@ find_dll() {
     found=$(find "$dir" -path "$build/dist" -prune -o -iname "$1" -type f -print -quit 2>/dev/null)
     [ -n "$found" ] && { echo "$found"; return; }
   done
+  return 0
 }
 queue=("$dist"/*.exe "$dist"/*.dll)
 while [ ${#queue[@]} -gt 0 ]; do

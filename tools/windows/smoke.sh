@@ -25,7 +25,8 @@ cleanup() {
 trap cleanup EXIT
 
 # The screen has the size of the script's window: a full-screen run asks Wine for that mode,
-# and Wine's X11 driver offers no other size than the virtual screen's own.
+# and on Xvfb Wine's X11 driver offers no size but the screen's own (any other is
+# DISP_CHANGE_BADMODE, and the player ends with "Error setting fullscreen mode.").
 script_value() { sed -n "s/.*#$1[[:space:]]*=[[:space:]]*\([^#]*\).*/\1/p" "$loose/demo.txt" | head -n 1; }
 read -r width height < <(script_value Window | tr -d '()' | tr ',' ' ')
 length=$(script_value DemoLength | tr -d ' ')
@@ -67,19 +68,22 @@ play() {
   ! grep -q ERROR "$log" || fail "$variant: $(grep -m 3 ERROR "$log")"
   # Every texture the script names, and the loading picture, was loaded.
   local named asked loaded
-  named=$(($(grep -c '#Class = "Texture2D' "$loose/demo.txt") + 1))
+  named=$(($(grep -c '#Class = "Texture2D[A-Za-z]*" *#File = ' "$loose/demo.txt") + 1))
   asked=$(grep -c '^Loading texture\. Name = ' "$log" || true)
   loaded=$(grep -c '^Texture loaded succesfully\.' "$log" || true)
   [ "$asked" -eq "$named" ] && [ "$loaded" -eq "$named" ] ||
     fail "$variant: $loaded of $asked textures loaded, the script names $named"
-  # The disk driver writes 16-bit stereo at 44.1 kHz as the device plays: the soundtrack's
-  # length, less half a second of start-up, plus at most two seconds of buffers.
-  local bytes low high
+  # The disk driver writes 16-bit stereo at 44.1 kHz as the device plays, pacing itself with
+  # sleeps of whole milliseconds: the soundtrack's length, less what those sleeps lose under
+  # Wine (a run of 61.4 s gave 60.6 s), plus at most two seconds of buffers; and not silence.
+  local bytes low high rms
   bytes=$(stat -c %s "$folder/audio.raw" 2>/dev/null || echo 0)
-  low=$(awk -v s="$length" 'BEGIN { printf "%d", (s - 0.5) * 44100 * 4 }')
+  low=$(awk -v s="$length" 'BEGIN { printf "%d", s * 0.9 * 44100 * 4 }')
   high=$(awk -v s="$length" 'BEGIN { printf "%d", (s + 2) * 44100 * 4 }')
   [ "$bytes" -ge "$low" ] && [ "$bytes" -le "$high" ] || fail "$variant: $bytes sound bytes, not $low to $high"
-  say "$variant: exit code 1, $loaded textures, $(grep -c '^Frame ' "$log") frames, $bytes sound bytes, $((SECONDS - started)) s"
+  rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$folder/audio.raw" -n stat 2>&1 | awk '/^RMS +amplitude/ { print $3 }')
+  awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.01) }' || fail "$variant: the sound is silent (RMS ${rms:-unknown})"
+  say "$variant: exit code 1, $loaded textures, $(grep -c '^Frame ' "$log") frames, $bytes sound bytes (RMS $rms), $((SECONDS - started)) s"
 }
 play loose
 play packed

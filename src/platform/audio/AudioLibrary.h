@@ -18,7 +18,14 @@
 
 #include "platform/win32/Win32Types.h"
 
+// The library exports its functions; whoever links it imports them.
+#if defined(_WIN32) && defined(ORB_BUILDING_AUDIO_LIBRARY)
+#define BASS_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define BASS_API __declspec(dllimport)
+#else
 #define BASS_API __attribute__((visibility("default")))
+#endif
 
 typedef uint64_t QWORD;
 typedef DWORD HMUSIC;

@@ -1,10 +1,14 @@
-// midi.cpp: MIDI and RMID files rendered by FluidSynth with a General MIDI soundfont.
+// midi.cpp: MIDI and RMID files rendered by FluidSynth with a General MIDI soundfont. A build
+// without FluidSynth (Windows, where it is not at hand) refuses MIDI music with a message.
 #include "platform/audio/midi.h"
 
+#ifdef ORB_HAVE_FLUIDSYNTH
 #include <fluidsynth.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -179,6 +183,7 @@ private:
     std::vector<Segment> m_segments;
 };
 
+#ifdef ORB_HAVE_FLUIDSYNTH
 bool IsRegularFile(const std::string& path)
 {
     struct stat info;
@@ -254,35 +259,46 @@ public:
     // frame is the one asked for.
     bool Seek(int64_t nFrame) override
     {
-        constexpr int kSynthBlock = 64;
         const double seconds = static_cast<double>(nFrame) / m_nRate;
         if (nFrame < 0 || seconds > m_tempo.GetEndSeconds() + 0.5 / m_nRate)
             return false;
         double tickSeconds = 0.0;
         const uint32_t tick = m_tempo.TickAt(std::max(0.0, seconds - 2.0 * kSynthBlock / m_nRate), &tickSeconds);
         fluid_synth_system_reset(m_pSynth);
-        if (fluid_player_seek(m_pPlayer, static_cast<int>(tick)) != FLUID_OK || fluid_player_play(m_pPlayer) != FLUID_OK)
+        // The player takes a seek up in its next block, and holds a later one back until it
+        // has (as it holds back one past the end of a file it has not read yet).
+        if (fluid_player_seek(m_pPlayer, static_cast<int>(tick)) != FLUID_OK &&
+            (fluid_player_play(m_pPlayer) != FLUID_OK || !RenderUnheard(kSynthBlock) ||
+             fluid_player_seek(m_pPlayer, static_cast<int>(tick)) != FLUID_OK))
             return false;
-        int64_t rest = std::max<int64_t>(0, std::llround((seconds - tickSeconds) * m_nRate));
-        float scratch[2 * 256];
-        while (rest > 0) {
-            const int block = static_cast<int>(std::min<int64_t>(rest, 256));
-            if (fluid_synth_write_float(m_pSynth, block, scratch, 0, 2, scratch, 1, 2) != FLUID_OK)
-                return false;
-            rest -= block;
-        }
-        return true;
+        return fluid_player_play(m_pPlayer) == FLUID_OK &&
+               RenderUnheard(std::max<int64_t>(0, std::llround((seconds - tickSeconds) * m_nRate)));
     }
 
     int64_t GetLength() const override { return -1; }
 
 private:
+    static constexpr int kSynthBlock = 64;  // the synthesizer renders, and the player ticks, in these
+
+    bool RenderUnheard(int64_t nFrames)
+    {
+        float scratch[2 * 256];
+        while (nFrames > 0) {
+            const int block = static_cast<int>(std::min<int64_t>(nFrames, 256));
+            if (fluid_synth_write_float(m_pSynth, block, scratch, 0, 2, scratch, 1, 2) != FLUID_OK)
+                return false;
+            nFrames -= block;
+        }
+        return true;
+    }
+
     TempoMap m_tempo;
     int m_nRate = 44100;
     fluid_settings_t* m_pSettings = nullptr;
     fluid_synth_t* m_pSynth = nullptr;
     fluid_player_t* m_pPlayer = nullptr;
 };
+#endif
 
 } // namespace
 
@@ -293,6 +309,7 @@ bool LooksLikeMidi(const void* pData, size_t nSize)
 
 std::string FindSoundfont()
 {
+#ifdef ORB_HAVE_FLUIDSYNTH
     if (const char* chosen = std::getenv("ORBELUNE_SOUNDFONT"); chosen && *chosen)
         return chosen;
     static const char* const paths[] = {
@@ -304,6 +321,9 @@ std::string FindSoundfont()
         if (IsRegularFile(path))
             return path;
     return {};
+#else
+    return {}; // nothing here could use one
+#endif
 }
 
 std::unique_ptr<Decoder> CreateMidiDecoder(const void* pData, size_t nSize, int nRate)
@@ -311,6 +331,7 @@ std::unique_ptr<Decoder> CreateMidiDecoder(const void* pData, size_t nSize, int 
     const Span smf = UnwrapRmid(Span{static_cast<const unsigned char*>(pData), nSize});
     if (!IsStandardMidiFile(smf))
         return nullptr;
+#ifdef ORB_HAVE_FLUIDSYNTH
     const std::string soundfont = FindSoundfont();
     if (soundfont.empty())
         return nullptr;
@@ -319,6 +340,10 @@ std::unique_ptr<Decoder> CreateMidiDecoder(const void* pData, size_t nSize, int 
     if (!decoder || !decoder->Open(smf, nRate, soundfont))
         return nullptr;
     return decoder;
+#else
+    std::fprintf(stderr, "MIDI music cannot be played: this build has no MIDI synthesizer (FluidSynth)\n");
+    return nullptr;
+#endif
 }
 
 } // namespace audio

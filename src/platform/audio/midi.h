@@ -1,8 +1,8 @@
 // midi.h: standard MIDI files (plain or in a RIFF RMID wrapper) rendered by FluidSynth.
 //
 // The General MIDI soundfont is the file named by ORBELUNE_SOUNDFONT, otherwise the first of
-// the usual system paths that exists. Seeks go to any time up to the last event, through
-// the file's tempo changes.
+// the usual system paths that exists (none in a build without FluidSynth). Seeks go to any
+// time up to the last event, through the file's tempo changes.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,10 @@
 #include <atomic>
 #include <chrono>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/audio/AudioLibrary.h"
 
 namespace audio {
@@ -12,6 +16,28 @@ namespace audio {
 namespace {
 
 std::atomic<uint32_t> g_nNextHandle{1};
+
+// The mix to 16-bit samples, clamped and truncated toward zero; eight at a time where SSE2
+// is there, since this runs over every sample played and the compiler leaves it scalar.
+void ToSamples(const float* pSum, int16_t* pOut, size_t nCount)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(32767.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    auto clamped = [&](const float* p) { return _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(p), scale), low), high); };
+    for (; i + 8 <= nCount; i += 8) {
+        const __m128i first = _mm_cvttps_epi32(clamped(pSum + i));
+        const __m128i second = _mm_cvttps_epi32(clamped(pSum + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + i), _mm_packs_epi32(first, second));
+    }
+#endif
+    for (; i < nCount; ++i) {
+        const float level = pSum[i] * 32767.0f;
+        pOut[i] = static_cast<int16_t>(level > 32767.0f ? 32767.0f : (level < -32768.0f ? -32768.0f : level));
+    }
+}
 
 } // namespace
 
@@ -324,12 +350,7 @@ void Mixer::Mix(int16_t* pOut, int nFrames, int64_t nNanoseconds)
     for (auto& [handle, channel] : m_channels)
         if (channel.state == BASS_ACTIVE_PLAYING)
             MixChannel(channel, nFrames, nNanoseconds);
-    const size_t count = m_sum.size();
-    const float* sum = m_sum.data();
-    for (size_t i = 0; i < count; ++i) {
-        const float level = sum[i] * 32767.0f;
-        pOut[i] = static_cast<int16_t>(level > 32767.0f ? 32767.0f : (level < -32768.0f ? -32768.0f : level));
-    }
+    ToSamples(m_sum.data(), pOut, m_sum.size());
 }
 
 } // namespace audio

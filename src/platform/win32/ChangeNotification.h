@@ -9,6 +9,8 @@
 
 #include "platform/win32/Win32Types.h"
 
+#ifndef _WIN32
+
 #define FILE_NOTIFY_CHANGE_FILE_NAME 0x00000001
 #define FILE_NOTIFY_CHANGE_DIR_NAME 0x00000002
 #define FILE_NOTIFY_CHANGE_SIZE 0x00000008
@@ -27,3 +29,5 @@ BOOL FindNextChangeNotification(HANDLE hChangeHandle);
 BOOL FindCloseChangeNotification(HANDLE hChangeHandle);
 // Only change-notification handles are waited on here.
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+
+#endif // _WIN32

@@ -2,12 +2,12 @@
 //
 // The subset the start-up dialog needs: push buttons, centred static texts, a static picture,
 // drop-down combo boxes with an edit field, check boxes. On Windows the template is a dialog
-// resource; the stand-in takes it as data (DialogTemplate) and builds it with GTK 3 in code.
-// The dialog procedure receives the messages Windows would send: WM_INITDIALOG, WM_COMMAND
+// resource; here the template is data (DialogTemplate), built with GTK 3 in code on Linux and
+// as an in-memory dialog template on Windows. The dialog procedure receives the messages Windows would send: WM_INITDIALOG, WM_COMMAND
 // for the buttons (IDCANCEL for Escape and the close box), and WM_LBUTTONDOWN, WM_MOUSEMOVE,
 // WM_LBUTTONUP over the dialog's own client area. Dialog handles are valid only with the
-// functions of this header. In unattended mode (ORBELUNE_UNATTENDED=1, or no display) no
-// dialog can be created: DialogBoxIndirectParamA returns -1 at once.
+// functions of this header. In unattended mode (Unattended.h; on Linux also without a display)
+// no dialog can be created: DialogBoxIndirectParamA returns -1 at once.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,44 @@
 #include "platform/win32/Window.h"
 
 #ifndef _WIN32
-
 typedef INT_PTR (CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+#endif
+
+enum EDialogControlKind {
+    DialogPushButton,
+    DialogDefaultPushButton,
+    DialogCenteredText,
+    DialogPicture,     // shown at the picture's own size; pictureData holds a BMP file
+    DialogDropDownCombo,
+    DialogCheckBox,
+};
+
+// Positions and sizes are dialog units of the template's font, as in a resource script.
+struct DialogControl {
+    int id;  // -1 for none
+    EDialogControlKind kind;
+    const char* text;
+    short x, y, cx, cy;
+    const unsigned char* pictureData;
+    size_t pictureSize;
+};
+
+struct DialogTemplate {
+    const char* caption;
+    const char* fontName;
+    int fontPoints;
+    short cx, cy;     // dialog units; the dialog is centred on the screen
+    DWORD exStyle;    // WS_EX_TOPMOST, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW (taskbar entry)
+    const DialogControl* controls;
+    int controlCount;
+};
+
+// Runs the dialog until EndDialog; its result, or -1 when the dialog could not be created. On
+// Windows an overload of the system's function, which takes the in-memory template.
+INT_PTR DialogBoxIndirectParamA(HINSTANCE hInstance, const DialogTemplate* pTemplate, HWND hWndParent,
+                                DLGPROC lpDialogFunc, LPARAM dwInitParam);
+
+#ifndef _WIN32
 
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
@@ -52,38 +88,6 @@ typedef INT_PTR (CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)((WORD)(l) | ((DWORD)(WORD)(h) << 16)))
 #endif
 
-enum EDialogControlKind {
-    DialogPushButton,
-    DialogDefaultPushButton,
-    DialogCenteredText,
-    DialogPicture,     // shown at the picture's own size; pictureData holds a BMP file
-    DialogDropDownCombo,
-    DialogCheckBox,
-};
-
-// Positions and sizes are dialog units of the template's font, as in a resource script.
-struct DialogControl {
-    int id;  // -1 for none
-    EDialogControlKind kind;
-    const char* text;
-    short x, y, cx, cy;
-    const unsigned char* pictureData;
-    size_t pictureSize;
-};
-
-struct DialogTemplate {
-    const char* caption;
-    const char* fontName;
-    int fontPoints;
-    short cx, cy;     // dialog units; the dialog is centred on the screen
-    DWORD exStyle;    // WS_EX_TOPMOST, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW (taskbar entry)
-    const DialogControl* controls;
-    int controlCount;
-};
-
-// Runs the dialog until EndDialog; its result, or -1 when the dialog could not be created.
-INT_PTR DialogBoxIndirectParamA(HINSTANCE hInstance, const DialogTemplate* pTemplate, HWND hWndParent,
-                                DLGPROC lpDialogFunc, LPARAM dwInitParam);
 BOOL EndDialog(HWND hDlg, INT_PTR nResult);
 
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);

@@ -9,7 +9,13 @@
 // file (FixedFont.h), the font the X server would give.
 #pragma once
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// The Windows build has no off-screen surfaces of its own: a capture is refused.
+inline bool UseOffscreenSurfaces() { return false; }
+inline bool OffscreenSurfacesInUse() { return false; }
+
+#else
 
 // False when EGL gives no display with OpenGL pixel buffers; nothing changes then.
 bool UseOffscreenSurfaces();

@@ -1,6 +1,6 @@
 // Wgl.h: pixel formats, OpenGL rendering contexts, bitmap fonts and buffer swaps.
 //
-// On Linux the pixel formats of a device context are the GLX framebuffer configs of the
+// On Windows these are opengl32's and gdi32's own. On Linux the pixel formats of a device context are the GLX framebuffer configs of the
 // screen that can draw to a window, numbered from 1. SetPixelFormat gives the window the
 // config's X visual. A descriptor carries PFD_GENERIC_FORMAT exactly when the driver marks
 // the config slow. wglGetProcAddress answers the WGL extension functions implemented here
@@ -11,7 +11,11 @@
 
 #include "platform/win32/Win32Types.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+// The WGL extensions' constants and function types; the functions are opengl32's.
+#include <GL/gl.h>
+#include <GL/wglext.h>
+#else
 
 typedef struct tagPIXELFORMATDESCRIPTOR {
     WORD nSize;

@@ -1,13 +1,13 @@
 // Win32Types.h: the basic Win32 types, handles and calling conventions the player uses.
 //
-// On Windows this is the real <windows.h>. On Linux it declares the same names with the
+// On Windows this is the real <windows.h>, through WindowsApi.h. On Linux it declares the same names with the
 // same sizes (64-bit handles are pointers, DWORD is 32 bits), so every module is written
 // once against the Windows API. The concern headers beside this file (MessageBox.h,
 // Window.h, Library.h, ...) declare the functions, each implemented under x11/ or posix/.
 #pragma once
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/WindowsApi.h"
 #else
 
 #include <cstdint>

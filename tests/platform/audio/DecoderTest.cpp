@@ -120,10 +120,17 @@ TEST(MidiDecoder, SeeksToATimeThroughItsTempoChanges)
     EXPECT_TRUE(decoder->Seek(static_cast<int64_t>(4.9 * kRate)));
     EXPECT_LT(Peak(RenderAll(*decoder)), 0.02f);
     EXPECT_FALSE(decoder->Seek(static_cast<int64_t>(5.1 * kRate)));
-    // A decoder that has not played yet seeks too.
-    auto fresh = audio::CreateMidiDecoder(file.data(), file.size(), kRate);
-    ASSERT_TRUE(fresh && fresh->Seek(static_cast<int64_t>(3.1 * kRate)));
-    EXPECT_NEAR(FirstOnset(RenderAll(*fresh, kRate)), 0.9 + attack, 0.003);
+    // A decoder that has not played yet seeks too, and a seek follows one not yet played.
+    for (bool bFirstToTheStart : {false, true}) {
+        auto fresh = audio::CreateMidiDecoder(file.data(), file.size(), kRate);
+        ASSERT_TRUE(fresh);
+        ASSERT_TRUE(!bFirstToTheStart || fresh->Seek(0));
+        ASSERT_TRUE(fresh->Seek(static_cast<int64_t>(3.1 * kRate)));
+        EXPECT_NEAR(FirstOnset(RenderAll(*fresh, kRate)), 0.9 + attack, 0.003) << bFirstToTheStart;
+        ASSERT_TRUE(fresh->Seek(0));
+        ASSERT_TRUE(fresh->Seek(static_cast<int64_t>(1.2 * kRate)));
+        EXPECT_NEAR(FirstOnset(RenderAll(*fresh, kRate)), 0.3 + attack, 0.003) << bFirstToTheStart;
+    }
 }
 
 class StreamDecoder : public testing::TestWithParam<const char*> {};

@@ -10,6 +10,7 @@
 
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/SoundFiles.h"
+#include "TestSystem.h"
 
 using soundfiles::Bytes;
 
@@ -233,19 +234,19 @@ TEST_F(DiskDevice, LoadsFailWithTheFormatErrorAndFreeReleasesEveryChannel)
 
 TEST(Device, InitTwiceSaysAlreadyAndNoDriverFailsCleanly)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SetTestEnvironment("SDL_AUDIODRIVER", "dummy");
     ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
     EXPECT_FALSE(BASS_Init(-1, kRate, 0, nullptr));
     EXPECT_EQ(BASS_ERROR_ALREADY, BASS_ErrorGetCode());
     ASSERT_TRUE(BASS_Free());
 
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SetTestEnvironment("SDL_AUDIODRIVER", "no-such-driver");
     EXPECT_FALSE(BASS_Init(-1, kRate, 0, nullptr));
     EXPECT_EQ(BASS_ERROR_DRIVER, BASS_ErrorGetCode());
     EXPECT_FALSE(BASS_Free());
     EXPECT_EQ(BASS_ERROR_INIT, BASS_ErrorGetCode());
 
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SetTestEnvironment("SDL_AUDIODRIVER", "dummy");
     EXPECT_FALSE(BASS_Init(99, kRate, 0, nullptr));
     EXPECT_EQ(BASS_ERROR_DEVICE, BASS_ErrorGetCode());
     ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
@@ -256,7 +257,7 @@ TEST(Device, InitTwiceSaysAlreadyAndNoDriverFailsCleanly)
 // at the device's pace, heard nowhere.
 TEST(Device, NoSoundDevicePlaysSilentlyWhereNoDriverOpens)
 {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SetTestEnvironment("SDL_AUDIODRIVER", "no-such-driver");
     ASSERT_TRUE(BASS_Init(0, kRate, 0, nullptr)) << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_Start());
     Bytes wav = soundfiles::EncodedSine("wav", 0.3, 440);

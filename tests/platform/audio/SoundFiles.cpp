@@ -11,6 +11,8 @@
 #include <iterator>
 #include <map>
 
+#include "TestSystem.h"
+
 namespace soundfiles {
 
 namespace {
@@ -214,9 +216,7 @@ Bytes Truncated(const Bytes& file, size_t size)
 
 std::string MakeTempDir()
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/orbelune-sound-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
+    return MakeTemporaryFolder("orbelune-sound-");
 }
 
 void RemoveTempDir(const std::string& path)
@@ -234,8 +234,8 @@ Bytes ReadWholeFile(const std::string& path)
 
 DiskAudio::DiskAudio() : m_folder(MakeTempDir()), m_path(m_folder + "/output.raw")
 {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", m_path.c_str(), 1);
+    SetTestEnvironment("SDL_AUDIODRIVER", "disk");
+    SetTestEnvironment("SDL_DISKAUDIOFILE", m_path.c_str());
 }
 
 DiskAudio::~DiskAudio() { RemoveTempDir(m_folder); }

@@ -3,18 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-bool IsUnattended()
-{
-    const char* value = std::getenv("ORBELUNE_UNATTENDED");
-    return value != nullptr && std::strcmp(value, "1") == 0;
-}
-
-} // namespace
+#include "platform/win32/Unattended.h"
 
 bool GtkDialogsAvailable()
 {
