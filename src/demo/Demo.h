@@ -127,6 +127,8 @@ private:
     void NotifyEnterAndLeave(float fTime);
     void DrawActiveEffects(float fTime);
     void DeleteResources();
+    // One effect's data, logged; a failure is shown and frees all data.
+    bool LoadEffectData(CEffect* pEffect);
 
     CSoundModule* m_pMusic = nullptr;
     std::vector<CResource*> m_vecResources;

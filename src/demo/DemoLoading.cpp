@@ -71,13 +71,7 @@ bool CDemo::LoadData(const std::string& strArchive, const TextureLoadSettings* p
 
     log.Write("\nLoading effects");
     for (CEffect* pEffect : m_vecEffects) {
-        log.Write("\n  Loading effect %s", pEffect->GetName().c_str());
-        log.Indent(2);
-        const bool bLoaded = pEffect->LoadData(m_vecResources);
-        log.Unindent(2);
-        if (!bLoaded) {
-            ShowError("Error loading effect %s's data\n%s", pEffect->GetName().c_str(), LogDetailsHint());
-            FreeData();
+        if (!LoadEffectData(pEffect)) {
             return false;
         }
         ++nDone;
@@ -134,17 +128,25 @@ bool CDemo::ReloadData(const std::vector<CResource*>& changed, const std::string
         }
     }
     for (CEffect* pEffect : m_vecEffects) {
-        log.Write("\n  Loading effect %s", pEffect->GetName().c_str());
-        log.Indent(2);
-        const bool bLoaded = pEffect->LoadData(m_vecResources);
-        log.Unindent(2);
-        if (!bLoaded) {
-            ShowError("Error loading effect %s's data\n%s", pEffect->GetName().c_str(), LogDetailsHint());
-            FreeData();
+        if (!LoadEffectData(pEffect)) {
             return false;
         }
     }
     return true;
+}
+
+bool CDemo::LoadEffectData(CEffect* pEffect)
+{
+    CLogger& log = CLogger::Instance();
+    log.Write("\n  Loading effect %s", pEffect->GetName().c_str());
+    log.Indent(2);
+    const bool bLoaded = pEffect->LoadData(m_vecResources);
+    log.Unindent(2);
+    if (!bLoaded) {
+        ShowError("Error loading effect %s's data\n%s", pEffect->GetName().c_str(), LogDetailsHint());
+        FreeData();
+    }
+    return bLoaded;
 }
 
 bool CDemo::FreeDemo()

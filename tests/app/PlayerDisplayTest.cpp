@@ -23,23 +23,6 @@
 
 namespace {
 
-std::string TestName()
-{
-    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
-
-std::pair<int, int> ScreenSize()
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return {0, 0};
-    }
-    const std::pair<int, int> size{DisplayWidth(display, DefaultScreen(display)),
-                                   DisplayHeight(display, DefaultScreen(display))};
-    XCloseDisplay(display);
-    return size;
-}
-
 // Whether the screen offers the size among its XRandR sizes.
 bool ScreenOffers(int width, int height)
 {

@@ -16,6 +16,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include <gtest/gtest.h>
+
+// Last: Xlib's macros (None, Bool, Status) clash with GoogleTest's names.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -167,6 +172,23 @@ PlayerResult RunPlayer(const CProductionFolder& folder, const std::vector<std::s
                        bool (*whileRunning)(const CProductionFolder&))
 {
     return CollectPlayer(folder, SpawnPlayer(folder, arguments, environment), timeoutSeconds, whileRunning);
+}
+
+std::string TestName()
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+std::pair<int, int> ScreenSize()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return {0, 0};
+    }
+    const std::pair<int, int> size{DisplayWidth(display, DefaultScreen(display)),
+                                   DisplayHeight(display, DefaultScreen(display))};
+    XCloseDisplay(display);
+    return size;
 }
 
 int CountOf(const std::string& haystack, const std::string& text)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -50,3 +51,9 @@ int CountOf(const std::string& haystack, const std::string& text);
 
 // A script that plays for the given seconds on the sample's classes, in a window of the size.
 std::string ShortScript(float seconds, int width, int height);
+
+// The running test's name, for its production folder.
+std::string TestName();
+
+// The default screen's size on $DISPLAY, or 0 x 0 without one.
+std::pair<int, int> ScreenSize();

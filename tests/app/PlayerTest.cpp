@@ -19,24 +19,6 @@
 
 namespace {
 
-std::string TestName()
-{
-    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
-
-// The screen's size as XRandR reports it.
-std::pair<int, int> ScreenSize()
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return {0, 0};
-    }
-    const std::pair<int, int> size{DisplayWidth(display, DefaultScreen(display)),
-                                   DisplayHeight(display, DefaultScreen(display))};
-    XCloseDisplay(display);
-    return size;
-}
-
 Window FindWindowNamed(Display* display, Window root, const char* name)
 {
     char* title = nullptr;

@@ -11,6 +11,8 @@ loose=$build/sample/loose
 cache=${ORBELUNE_WINDOWS_CACHE:-/var/cache/orbelune/windows}
 jobs=${ORBELUNE_WINDOWS_JOBS:-$(nproc)}
 [ -f "$dist/orbelune.exe" ] || { echo "smoke.sh: no $dist/orbelune.exe; run tools/windows/build.sh" >&2; exit 1; }
+# sox measures the sound; it is one of tools/packages.txt, which ./test installs.
+command -v sox >/dev/null || { echo "smoke.sh: no sox; run tools/install-deps.sh" >&2; exit 1; }
 
 say() { echo "smoke: $*"; }
 fail() { echo "smoke: FAILED: $*" >&2; exit 1; }
