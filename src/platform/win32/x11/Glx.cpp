@@ -301,15 +301,20 @@ BOOL WINAPI GetPixelFormatAttribfvARB(HDC hdc, int iPixelFormat, int iLayerPlane
     return TRUE;
 }
 
+// What wglGetCurrentContext and wglGetCurrentDC answer after a successful switch.
+void NoteCurrent(DeviceContext* draw, DeviceContext* read, ContextRecord* context) {
+    g_currentContext = context;
+    g_currentDrawDC = context ? draw : nullptr;
+    g_currentReadDC = context ? read : nullptr;
+}
+
 bool MakeCurrent(DeviceContext* draw, DeviceContext* read, ContextRecord* context) {
     if (OffscreenSurfacesInUse()) {
         if (!egl::MakeCurrent(draw, read, context ? context->eglContext : nullptr)) {
             SetLastError(ERROR_INVALID_PIXEL_FORMAT);
             return false;
         }
-        g_currentContext = context;
-        g_currentDrawDC = context ? draw : nullptr;
-        g_currentReadDC = context ? read : nullptr;
+        NoteCurrent(draw, read, context);
         return true;
     }
     Display* display = GetDisplay();
@@ -326,9 +331,7 @@ bool MakeCurrent(DeviceContext* draw, DeviceContext* read, ContextRecord* contex
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return false;
     }
-    g_currentContext = context;
-    g_currentDrawDC = context ? draw : nullptr;
-    g_currentReadDC = context ? read : nullptr;
+    NoteCurrent(draw, read, context);
     return true;
 }
 
