@@ -177,6 +177,21 @@ Window FindTopLevel(Display* display, const char* title)
     return found;
 }
 
+// What a callback sees of the running demo, on a connection of its own: the screen's size
+// and the demo's window (0 while it is not up yet).
+struct DemoView {
+    Display* display;
+    Window frame;
+    std::pair<int, int> screen;
+};
+
+DemoView LookAtTheDemo()
+{
+    Display* display = XOpenDisplay(nullptr);
+    return {display, FindTopLevel(display, "Orbelune demo"),
+            {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))}};
+}
+
 bool IsBlack(Display* display, int x, int y)
 {
     XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -222,11 +237,12 @@ bool LookAtTheScaledScreenThenEscape(const CProductionFolder& folder)
     if (!LogHas(folder, "\nFrame 20,")) {
         return true;
     }
-    Display* display = XOpenDisplay(nullptr);
-    g_seen.screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    const DemoView view = LookAtTheDemo();
+    Display* display = view.display;
+    g_seen.screen = view.screen;
     g_seen.barsBlack = IsBlack(display, 700, 60) && IsBlack(display, 700, 700);
     g_seen.pictureLit = !IsBlack(display, 700, 400);
-    SendEscape(display, FindTopLevel(display, "Orbelune demo"));
+    SendEscape(display, view.frame);
     XCloseDisplay(display);
     g_seen.done = true;
     return false;
@@ -264,13 +280,14 @@ bool ResizeTheWindowThenEscape(const CProductionFolder& folder)
     if (!LogHas(folder, "\nFrame 20,")) {
         return true;
     }
-    Display* display = XOpenDisplay(nullptr);
-    const Window frame = FindTopLevel(display, "Orbelune demo");
+    const DemoView view = LookAtTheDemo();
+    Display* display = view.display;
+    const Window frame = view.frame;
     if (frame == 0) {
         XCloseDisplay(display);
         return true;
     }
-    g_seen.screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    g_seen.screen = view.screen;
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, frame, &attributes);
     const bool windowAtScriptSize = attributes.width == 800 && attributes.height == 600;
@@ -395,10 +412,11 @@ bool GrabTheScreenThenEscape(const CProductionFolder& folder)
     if (LastFrameTime(folder) < 4.0) {
         return true;
     }
-    Display* display = XOpenDisplay(nullptr);
-    g_sample.screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    const DemoView view = LookAtTheDemo();
+    Display* display = view.display;
+    g_sample.screen = view.screen;
     g_sample.picture = Grab(display, 0, 0, g_sample.screen.first, g_sample.screen.second);
-    SendEscape(display, FindTopLevel(display, "Orbelune demo"));
+    SendEscape(display, view.frame);
     XCloseDisplay(display);
     g_sample.done = true;
     return false;
@@ -410,13 +428,14 @@ bool ResizeTheSampleWindowThenEscape(const CProductionFolder& folder)
     if (LastFrameTime(folder) < 4.0) {
         return true;
     }
-    Display* display = XOpenDisplay(nullptr);
-    const Window frame = FindTopLevel(display, "Orbelune demo");
+    const DemoView view = LookAtTheDemo();
+    Display* display = view.display;
+    const Window frame = view.frame;
     if (frame == 0) {
         XCloseDisplay(display);
         return true;
     }
-    g_sample.screen = {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    g_sample.screen = view.screen;
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, frame, &attributes);
     g_sample.windowBefore = {attributes.width, attributes.height};
