@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Capture speed against live play: the sample production played live with the frame trace
 # (-log) on the test X server, then captured to MP4 at the same 800x600, in turn, on the same
-# machine. Live fps is frames over the demo time they covered (the live clock is the wall
-# clock); capture fps is frames over the wall time from the first frame to the last. The
-# goal: capture fps at least 0.8 of live fps, so that encoding is not what limits a capture.
+# machine. The goal: capture fps at least 0.8 of live fps, so that encoding is not what limits
+# a capture.
+#
+# Both sides are measured on the same frames. A capture draws frames evenly over the demo's
+# time; live play draws as many as each stretch allows, so its frames over demo time (printed
+# too, "frames/time") count the cheap stretches many times over (the sample's stretches run
+# live from under 40 to over 200 fps) and would make a capture exactly as fast as live play
+# look like 0.6 of it. Live fps at the capture's frames is what live play takes for frames
+# spread evenly over the demo: per half second of demo time, live's mean time of a frame
+# there, weighed by the time the stretch lasts. Capture fps is frames over the wall time from
+# the first frame to the last.
 #   bench/capture/capture-vs-live.sh [build dir (build/test)] [pairs (1)]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -22,9 +30,14 @@ live_fps() {
   rm -f "$sample/log.txt"
   (cd "$sample" && ORBELUNE_UNATTENDED=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
     "$player" -log >/dev/null 2>&1 || true)
+  # Per stretch b: the frames that start in it (count[b]) and the time they take (spent[b]).
   grep -a '^Frame [0-9]*, time' "$sample/log.txt" |
-    awk '{ t = $4 + 0; if (n == 0) first = t; last = t; n++ }
-         END { if (last > first) printf "%.1f %d\n", (n - 1) / (last - first), n; else print "0 0" }'
+    awk -v stretch=0.5 '
+      { t = $4 + 0; if (n > 0) { b = int(previous / stretch); spent[b] += t - previous; count[b]++ }
+        previous = t; n++ }
+      END {
+        for (b in spent) { total += spent[b]; even += spent[b] * spent[b] / count[b] }
+        if (even > 0) printf "%.1f %.1f %d\n", total / even, (n - 1) / total, n; else print "0 0 0" }'
 }
 
 capture_fps() {
@@ -37,11 +50,11 @@ capture_fps() {
 # Both runs share the machine's cores with whatever else runs: the load beside each pair
 # tells whether they had the cores to themselves (a load near the core count or above
 # measures the scheduler as much as the player).
-echo "pair  live fps (frames)  capture fps (frames)  capture/live  load (cores $(nproc))"
+echo "pair  live fps at the capture's frames (frames/time, frames)  capture fps (frames)  capture/live  load (cores $(nproc))"
 for pair in $(seq 1 "$pairs"); do
-  read -r live live_frames < <(live_fps)
+  read -r live live_all live_frames < <(live_fps)
   read -r captured captured_frames < <(capture_fps)
   ratio=$(awk -v c="$captured" -v l="$live" 'BEGIN { if (l > 0) printf "%.2f", c / l; else print "n/a" }')
-  printf "%4d  %8s (%5s)  %11s (%5s)  %12s  %s\n" "$pair" "$live" "$live_frames" "$captured" "$captured_frames" \
-    "$ratio" "$(cut -d ' ' -f 1 /proc/loadavg)"
+  printf "%4d  %31s (%6s, %5s)  %11s (%5s)  %12s  %s\n" "$pair" "$live" "$live_all" "$live_frames" "$captured" \
+    "$captured_frames" "$ratio" "$(cut -d ' ' -f 1 /proc/loadavg)"
 done
