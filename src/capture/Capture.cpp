@@ -11,14 +11,15 @@
 #include "demo/Demo.h"
 #include "platform/audio/OfflineOutput.h"
 #include "platform/win32/OffscreenSurfaces.h"
+#include "platform/win32/Wgl.h"
+
+#include <GL/gl.h>
 
 namespace {
 
-// Reads on their way before the oldest is mapped, when reads finish later; and frames handed
-// to the encoder and not yet encoded, at most: the renderer waits beyond. Each is a read-back
-// slot, a picture's worth of memory.
-constexpr int kReadsInFlight = 3;
-constexpr int kQueueLength = 6;
+// Frames being read back or encoded, at most: the renderer waits beyond. Each holds a
+// picture's worth of memory.
+constexpr int kFramesInFlight = 9;
 
 // Ctrl-C asks for the end; the frame in progress finishes and the files are completed. A
 // second Ctrl-C ends the process as usual.
@@ -101,7 +102,8 @@ bool CCapture::Open(int nWidth, int nHeight, float fDemoStart, float fDemoLength
     if (!m_encoder.Open(*m_pFormat, m_strPath, nWidth, nHeight, m_nFps, m_nQuality, kSampleRate, pError)) {
         return false;
     }
-    m_pThread = std::make_unique<CEncoderThread>(m_encoder, kReadsInFlight + kQueueLength);
+    m_pThread = std::make_unique<CEncoderThread>(m_encoder, kFramesInFlight);
+    m_pReadback = std::make_unique<CFrameReadback>(*m_pThread);
     CatchInterrupt();
     return true;
 }
@@ -111,25 +113,19 @@ void CCapture::OnFrameEnd(CDemo& demo)
     if (!m_bStarted) {
         m_bStarted = true;
         m_firstFrame = std::chrono::steady_clock::now();
-        m_readback.Start(m_nWidth, m_nHeight, kReadsInFlight + kQueueLength);
+        m_pReadback->Start(m_nWidth, m_nHeight);
         m_bReading = true;
     }
     // The driver starts on the frame's pixels while the sound is mixed.
     glFlush();
-    // A frame the encoder gave back: its slot's picture is done with.
     std::unique_ptr<CapturedFrame> frame = m_pThread->TakeFree();
-    m_readback.Release(frame->slot);
     const int64_t frameNumber = m_clock.GetFrame();
     const int64_t samples = FirstSampleOfFrame(frameNumber + 1, m_nFps, kSampleRate) -
                             FirstSampleOfFrame(frameNumber, m_nFps, kSampleRate);
     frame->samples.resize(2 * static_cast<size_t>(samples));
     // The sound from this frame's moment to the next one's, with what the frame just started.
     audio::RenderOfflineOutput(frame->samples.data(), static_cast<int>(samples));
-    m_readback.Read(frame->slot);
-    m_inFlight.push_back(std::move(frame));
-    if (static_cast<int>(m_inFlight.size()) >= (m_readback.IsAsynchronous() ? kReadsInFlight : 1)) {
-        HandOverOldest();
-    }
+    m_pReadback->Read(std::move(frame));
 
     ++m_nFramesDone;
     m_clock.Advance();
@@ -139,25 +135,12 @@ void CCapture::OnFrameEnd(CDemo& demo)
     }
 }
 
-void CCapture::HandOverOldest()
-{
-    std::unique_ptr<CapturedFrame> frame = std::move(m_inFlight.front());
-    m_inFlight.pop_front();
-    frame->picture = m_readback.Map(frame->slot);
-    m_pThread->Submit(std::move(frame));
-}
-
 void CCapture::OnRunEnd()
 {
     if (!m_bReading) {
         return;
     }
-    while (!m_inFlight.empty()) {
-        HandOverOldest();
-    }
-    // The encoder reads the mapped pictures: they are released only once it is done.
-    m_pThread->WaitUntilIdle();
-    m_readback.Stop();
+    m_pReadback->Stop();
     m_bReading = false;
 }
 
@@ -170,6 +153,7 @@ bool CCapture::Finish(std::string* pError)
     }
     const bool healthy = m_pThread->IsHealthy();
     bool finished = m_pThread->Finish(pError);
+    m_pReadback.reset();
     m_pThread.reset();
     if (finished && !healthy) {
         *pError = "the encoder failed while writing; the file holds what was encoded before";

@@ -10,8 +10,9 @@
 //   Prepare    before plugins and script: the name's format, the FFmpeg build's encoders,
 //              off-screen surfaces instead of windows, sound mixed offline;
 //   Open       once the script tells the size and length: the files and encoders;
-//   OnFrameEnd every frame, before the swap: read back, mix, hand over, advance the clock,
-//              and request the quit after the last frame or on Ctrl-C;
+//   OnFrameEnd every frame, before the swap: mix, read back (and hand over to the
+//              encoder), advance the clock, and request the quit after the last frame or on
+//              Ctrl-C;
 //   OnRunEnd   after the main loop, while the render context exists: the last reads;
 //   Finish     the files completed, so that what was captured plays; the summary.
 // Every failure before the first frame is one message, returned in the error text.
@@ -19,7 +20,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -55,7 +55,6 @@ public:
     bool Finish(std::string* pError);
 
 private:
-    void HandOverOldest();
     uint64_t WrittenBytes() const;
 
     std::string m_strPath;
@@ -67,11 +66,10 @@ private:
     int64_t m_nTotalFrames = 0;
     int64_t m_nFramesDone = 0;
     CFrameClock m_clock;
-    CFrameReadback m_readback;
-    bool m_bReading = false;
     CCaptureEncoder m_encoder;
     std::unique_ptr<CEncoderThread> m_pThread;
-    std::deque<std::unique_ptr<CapturedFrame>> m_inFlight; // read, not yet handed over
+    std::unique_ptr<CFrameReadback> m_pReadback; // feeds m_pThread
+    bool m_bReading = false;
     CCaptureProgress m_progress;
     std::chrono::steady_clock::time_point m_firstFrame;
     bool m_bStarted = false;

@@ -5,10 +5,8 @@
 
 CEncoderThread::CEncoderThread(CCaptureEncoder& encoder, int nFrames) : m_encoder(encoder)
 {
-    for (int slot = nFrames - 1; slot >= 0; --slot) {
-        auto frame = std::make_unique<CapturedFrame>();
-        frame->slot = slot;
-        m_free.push_back(std::move(frame));
+    for (int i = 0; i < nFrames; ++i) {
+        m_free.push_back(std::make_unique<CapturedFrame>());
     }
     m_thread = std::thread(&CEncoderThread::Work, this);
 }
@@ -39,12 +37,6 @@ void CEncoderThread::Submit(std::unique_ptr<CapturedFrame> pFrame)
         m_queue.push_back(std::move(pFrame));
     }
     m_changed.notify_all();
-}
-
-void CEncoderThread::WaitUntilIdle()
-{
-    std::unique_lock<std::mutex> guard(m_lock);
-    m_changed.wait(guard, [&] { return m_queue.empty() && !m_bBusy; });
 }
 
 bool CEncoderThread::IsHealthy() const
@@ -79,9 +71,8 @@ void CEncoderThread::Work()
             }
             frame = std::move(m_queue.front());
             m_queue.pop_front();
-            m_bBusy = true;
         }
-        const bool encoded = frame->picture != nullptr && m_encoder.WriteVideo(frame->picture) &&
+        const bool encoded = frame->read && m_encoder.WriteVideo(frame->picture.data()) &&
                              m_encoder.WriteAudio(frame->samples.data(), static_cast<int>(frame->samples.size() / 2));
         {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -93,7 +84,6 @@ void CEncoderThread::Work()
                     m_queue.pop_front();
                 }
             }
-            m_bBusy = false;
         }
         m_changed.notify_all();
     }

@@ -1,15 +1,17 @@
-// FrameReadback.cpp: the slots of pixel buffer objects.
+// FrameReadback.cpp: the reading thread, and the read on the render thread where there is none.
 #include "capture/FrameReadback.h"
 
 #include "gl/RenderContext.h"
+#include "platform/win32/OffscreenSurfaces.h"
+#include "platform/win32/Wgl.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 namespace {
 
-template <typename F>
-void Resolve(F& function, const char* szName)
-{
-    function = reinterpret_cast<F>(reinterpret_cast<void (*)()>(wglGetProcAddress(szName)));
-}
+// Surfaces in the ring: the one drawn into, the one being read, one handed over.
+constexpr int kSurfaces = 3;
 
 // The pack state and bindings a read changes; whatever an effect left is put back.
 class CSavedReadState {
@@ -54,84 +56,69 @@ private:
 
 } // namespace
 
-void CFrameReadback::Start(int nWidth, int nHeight, int nSlots)
+void CFrameReadback::Start(int nWidth, int nHeight)
 {
     m_nWidth = nWidth;
     m_nHeight = nHeight;
-    const CGLExtensions& extensions = UtilGL::RenderContext::GetExtensions();
-    m_bBuffered = extensions.QueryGLExtension("GL_ARB_pixel_buffer_object") &&
-                  extensions.QueryGLExtension("GL_ARB_vertex_buffer_object");
-    if (m_bBuffered) {
-        Resolve(m_glGenBuffers, "glGenBuffersARB");
-        Resolve(m_glDeleteBuffers, "glDeleteBuffersARB");
-        Resolve(m_glBindBuffer, "glBindBufferARB");
-        Resolve(m_glBufferData, "glBufferDataARB");
-        Resolve(m_glMapBuffer, "glMapBufferARB");
-        Resolve(m_glUnmapBuffer, "glUnmapBufferARB");
-        m_bBuffered = m_glGenBuffers && m_glDeleteBuffers && m_glBindBuffer && m_glBufferData && m_glMapBuffer &&
-                      m_glUnmapBuffer;
-    }
-    const size_t size = static_cast<size_t>(nWidth) * nHeight * 4;
-    m_slots.assign(static_cast<size_t>(nSlots), Slot{});
-    for (Slot& slot : m_slots) {
-        if (m_bBuffered) {
-            m_glGenBuffers(1, &slot.buffer);
-            m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, slot.buffer);
-            m_glBufferData(GL_PIXEL_PACK_BUFFER_ARB, static_cast<GLsizeiptrARB>(size), nullptr, GL_STREAM_READ_ARB);
-        } else {
-            slot.memory.resize(size);
-        }
-    }
-    if (m_bBuffered) {
-        m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    m_bStarted = true;
+    m_bStopping = false;
+    m_bOnThread = StartOffscreenPictures(kSurfaces);
+    if (m_bOnThread) {
+        m_thread = std::thread(&CFrameReadback::ReadOnThread, this);
     }
 }
 
-void CFrameReadback::Read(int nSlot)
+void CFrameReadback::Read(std::unique_ptr<CapturedFrame> pFrame)
 {
-    Slot& slot = m_slots[static_cast<size_t>(nSlot)];
-    const CSavedReadState saved;
-    if (m_bBuffered) {
-        m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, slot.buffer);
-        glReadPixels(0, 0, m_nWidth, m_nHeight, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, 0);
-    } else {
-        glReadPixels(0, 0, m_nWidth, m_nHeight, GL_BGRA, GL_UNSIGNED_BYTE, slot.memory.data());
-    }
-}
-
-const uint8_t* CFrameReadback::Map(int nSlot)
-{
-    Slot& slot = m_slots[static_cast<size_t>(nSlot)];
-    if (!m_bBuffered) {
-        return slot.memory.data();
-    }
-    m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, slot.buffer);
-    const void* mapped = m_glMapBuffer(GL_PIXEL_PACK_BUFFER_ARB, GL_READ_ONLY_ARB);
-    m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, 0);
-    slot.mapped = mapped != nullptr;
-    return static_cast<const uint8_t*>(mapped);
-}
-
-void CFrameReadback::Release(int nSlot)
-{
-    Slot& slot = m_slots[static_cast<size_t>(nSlot)];
-    if (!slot.mapped) {
+    pFrame->picture.resize(static_cast<size_t>(m_nWidth) * m_nHeight * 4);
+    if (!m_bOnThread) {
+        const CSavedReadState saved;
+        glReadPixels(0, 0, m_nWidth, m_nHeight, GL_BGRA, GL_UNSIGNED_BYTE, pFrame->picture.data());
+        pFrame->read = true;
+        m_encoder.Submit(std::move(pFrame));
         return;
     }
-    m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, slot.buffer);
-    m_glUnmapBuffer(GL_PIXEL_PACK_BUFFER_ARB);
-    m_glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, 0);
-    slot.mapped = false;
+    PresentOffscreenPicture();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_handedOver.push_back(std::move(pFrame));
+    }
+    m_changed.notify_all();
+}
+
+void CFrameReadback::ReadOnThread()
+{
+    for (;;) {
+        std::unique_ptr<CapturedFrame> frame;
+        {
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_changed.wait(guard, [&] { return !m_handedOver.empty() || m_bStopping; });
+            if (m_handedOver.empty()) {
+                return;
+            }
+            frame = std::move(m_handedOver.front());
+            m_handedOver.pop_front();
+        }
+        frame->read = ReadOffscreenPicture(m_nWidth, m_nHeight, frame->picture.data());
+        m_encoder.Submit(std::move(frame));
+    }
 }
 
 void CFrameReadback::Stop()
 {
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        Release(static_cast<int>(i));
-        if (m_slots[i].buffer != 0) {
-            m_glDeleteBuffers(1, &m_slots[i].buffer);
-        }
+    if (!m_bStarted) {
+        return;
     }
-    m_slots.clear();
+    m_bStarted = false;
+    if (!m_bOnThread) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bStopping = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+    StopOffscreenPictures();
+    m_bOnThread = false;
 }
