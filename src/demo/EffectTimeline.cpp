@@ -6,7 +6,7 @@
 
 #include "demo/FrameCommands.h"
 #include "script/Effect.h"
-#include "script/EffectChanges.h"
+#include "script/EffectTimingChanges.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void CEffectTimeline::NoticeChanges(const std::vector<CEffect*>& effects)
         MarkMoved();
         return;
     }
-    const uint64_t uChanges = CEffectChanges::Instance().GetCount();
+    const uint64_t uChanges = CEffectTimingChanges::Instance().GetCount();
     if (uChanges == m_uReadAtChanges) {
         return;
     }
@@ -139,7 +139,7 @@ bool CEffectTimeline::Update(uint32_t uPosition, float fBegin, float fEnd, int32
 
 void CEffectTimeline::ReadTimings(const std::vector<CEffect*>& effects)
 {
-    m_uReadAtChanges = CEffectChanges::Instance().GetCount();
+    m_uReadAtChanges = CEffectTimingChanges::Instance().GetCount();
     m_timings.resize(effects.size());
     ReadEachEffect(effects, [this](size_t i, const CEffect& effect) {
         m_timings[i] = Timing{effect.GetBeginTime(), effect.GetEndTime(), effect.GetLayer(), static_cast<uint32_t>(i)};

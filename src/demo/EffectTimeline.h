@@ -14,7 +14,7 @@
 //
 // The copy is exact only while nothing moved: the demo marks it stale when an effect is
 // added, the list is reordered or emptied, and every frame first looks at the count of
-// effect changes (CEffectChanges, which plugins count into as well); only when it moved
+// timing changes (CEffectTimingChanges, which plugins count into as well); only when it moved
 // since the last look is each effect's timing compared with the copy (NoticeChanges), so an
 // effect moved through SetTiming from anywhere is seen by the next frame, and a frame in
 // which nothing changed reads no inactive effect. A remembered stretch holds while the
@@ -140,8 +140,8 @@ private:
     std::vector<uint32_t> m_moved;  // positions seen moved since the last rebuild
     // Every effect's timing as last read, in effect-list order: what NoticeChanges compares.
     std::vector<Timing> m_read;
-    // The count of effect changes when m_read was last compared or read whole; no count
-    // is ever this before.
+    // The count of timing changes when m_read was last compared or read whole; no count is
+    // ever this before.
     uint64_t m_uReadAtChanges = UINT64_MAX;
     // Scratch of a regroup, kept so that it allocates nothing the next time.
     std::vector<Timing> m_timings;

@@ -20,8 +20,8 @@ void AdoptHostServices(const PluginInitData* pData)
     CUtilGL::SetInstance(pData->pUtilGL);
     CWindowGL::SetClassData(pData->pWindowClassData);
     CSoundSystem::SetInstanceOverride(pData->pSoundSystem);
-    const CPluginManager* pHostManager = pData->pPluginManager;
-    CEffectChanges::SetInstanceOverride(pHostManager != nullptr ? pHostManager->GetEffectChanges() : nullptr);
+    const CPluginManager* pHost = pData->pPluginManager;
+    CEffectTimingChanges::SetInstanceOverride(pHost != nullptr ? pHost->GetEffectTimingChanges() : nullptr);
 }
 
 int CopyPluginText(const std::string& strText, char* szBuffer)

@@ -82,7 +82,7 @@ inline constexpr const char* kPluginExportNames[10] = {
 
 // For a plugin's InitQRNDll: points this library's process-wide accessors (log, shared
 // options, plugin manager, OpenGL data, window class data, sound system, the count of
-// effect changes) at the host's.
+// effect timing changes) at the host's.
 void AdoptHostServices(const PluginInitData* pData);
 
 // The text protocol of GetPluginClassType and GetPluginClassName.

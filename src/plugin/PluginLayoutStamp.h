@@ -7,7 +7,7 @@
 // other. The stamp follows the sizes of those types, which change with the compiler's
 // standard library as well; kPluginLayoutRevision is raised by hand when a layout changes
 // without changing a size, or when what a library adopts from the host changes (revision 2:
-// the count of effect changes, read from the host's plugin manager).
+// the count of effect timing changes, read from the host's plugin manager).
 #pragma once
 
 #include <cstddef>

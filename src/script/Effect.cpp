@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "log/Logger.h"
-#include "script/EffectChanges.h"
+#include "script/EffectTimingChanges.h"
 #include "script/ScriptParser.h"
 #include "script/Var.h"
 
@@ -27,7 +27,7 @@ void CEffect::SetTiming(float fBeginTime, float fEndTime, int nLayer)
     m_fBeginTime = fBeginTime;
     m_fEndTime = fEndTime;
     m_nLayer = nLayer;
-    CEffectChanges::Instance().Count();
+    CEffectTimingChanges::Instance().Count();
 }
 
 bool CEffect::Parse(CScriptParser* pParser)
@@ -36,7 +36,7 @@ bool CEffect::Parse(CScriptParser* pParser)
         return false;
     }
     // The timing is read straight into the members.
-    CEffectChanges::Instance().Count();
+    CEffectTimingChanges::Instance().Count();
     if (!pParser->ReadFloat("#Begin", '=', &m_fBeginTime, CScriptParser::SEARCH_WHOLE_TEXT) ||
         !pParser->ReadFloat("#End", '=', &m_fEndTime, CScriptParser::SEARCH_WHOLE_TEXT) ||
         !pParser->ReadInt("#Layer", '=', &m_nLayer, CScriptParser::SEARCH_WHOLE_TEXT)) {
@@ -193,7 +193,6 @@ void CEffect::AddCommand(float fTime, const std::string& strText)
     const auto at = std::upper_bound(m_commands.begin(), m_commands.end(), fTime,
                                      [](float fNew, const EffectCommand& command) { return fNew < command.fTime; });
     m_commands.insert(at, EffectCommand{fTime, strText});
-    CEffectChanges::Instance().Count();
 }
 
 bool CEffect::GetCommand(int nIndex, float* pTime, std::string* pText) const

@@ -79,8 +79,8 @@ public:
     float GetBeginTime() const { return m_fBeginTime; }
     float GetEndTime() const { return m_fEndTime; }
     int GetLayer() const { return m_nLayer; }
-    // Also moves an effect while its demo runs: the change is counted (CEffectChanges) and
-    // the next frame sees the new timing.
+    // Also moves an effect while its demo runs: the move is counted (CEffectTimingChanges)
+    // and the next frame sees the new timing.
     void SetTiming(float fBeginTime, float fEndTime, int nLayer);
 
     // The variable of that name (case-sensitive), or null after logging a runtime error.
@@ -93,8 +93,7 @@ public:
     bool SetResourceSlotValue(int nPosition, const std::string& strValue);
 
     // Keeps the list in ascending order of time; equal times stay in the order added. May
-    // run during a frame (from ExecuteCommand); the change is counted and the next frame
-    // sees the new command.
+    // run during a frame (from ExecuteCommand); the next frame sees the new command.
     void AddCommand(float fTime, const std::string& strText);
     int GetCommandCount() const { return static_cast<int>(m_commands.size()); }
     bool GetCommand(int nIndex, float* pTime, std::string* pText) const;
@@ -114,7 +113,7 @@ protected:
     CDemo* m_pDemo = nullptr;
     // Read by plugin classes; written only through SetTiming once the effect belongs to a
     // demo: the demo keeps a copy of every effect's timing and looks at the effects again
-    // only when the count of changes SetTiming keeps has moved.
+    // only when the count of timing changes SetTiming keeps has moved.
     float m_fBeginTime = 0.0f;
     float m_fEndTime = 0.0f;
     int m_nLayer = 0;
@@ -122,8 +121,7 @@ protected:
     std::map<std::string, CVar*> m_vars;
     std::vector<ResourceSlot> m_resourceSlots;
     // Read by plugin classes; added to only through AddCommand once the effect belongs to a
-    // demo, which goes by the count of changes and the number of commands to know when what
-    // it learnt of them holds.
+    // demo, which goes by the number of commands to know when what it learnt of them holds.
     std::vector<EffectCommand> m_commands;
 
 private:
