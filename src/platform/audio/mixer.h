@@ -78,7 +78,8 @@ private:
         int pan = 0;
         int64_t position = 0;
         bool bEnded = false;
-        std::vector<float> history = std::vector<float>(kHistoryFrames); // mono
+        // The mean of left and right before volume and pan: all the spectrum reads.
+        std::vector<float> history = std::vector<float>(kHistoryFrames);
         size_t historyAt = 0;
         // The last mixed block: its first frame, its length and when it was mixed.
         bool bMixed = false;
