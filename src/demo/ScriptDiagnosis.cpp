@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/ByteSearch.h"
 #include "script/Effect.h"
+#include "script/ScriptNumbers.h"
 #include "script/Var.h"
 
 namespace {
@@ -497,25 +499,29 @@ std::string ExplainEffectBlock(const ScriptView& script, size_t nBlockOffset, st
 namespace {
 
 // The places of a whole script, each in a binary search: a script that is not one at all can
-// carry a warning on every line, and counting the lines anew for each is quadratic.
+// carry a warning on every line, and counting the lines anew for each is quadratic. The
+// lines are counted at the first warning: a clean script needs no places.
 class CLineIndex {
 public:
-    explicit CLineIndex(const ScriptView& script) : m_script(script)
-    {
-        for (size_t at = script.text.find('\n'); at != npos; at = script.text.find('\n', at + 1)) {
-            m_breaks.push_back(at);
-        }
-    }
+    explicit CLineIndex(const ScriptView& script) : m_script(script) {}
 
-    int LineAt(size_t nOffset) const
+    int LineAt(size_t nOffset)
     {
+        if (!m_bCounted) {
+            const std::string_view text = m_script.text;
+            for (size_t at = text.find('\n'); at != npos; at = text.find('\n', at + 1)) {
+                m_breaks.push_back(at);
+            }
+            m_bCounted = true;
+        }
         return 1 + static_cast<int>(std::lower_bound(m_breaks.begin(), m_breaks.end(), nOffset) - m_breaks.begin());
     }
 
-    std::string Place(size_t nOffset) const { return m_script.strName + " line " + std::to_string(LineAt(nOffset)); }
+    std::string Place(size_t nOffset) { return m_script.strName + " line " + std::to_string(LineAt(nOffset)); }
 
 private:
     const ScriptView& m_script;
+    bool m_bCounted = false;
     std::vector<size_t> m_breaks;  // offsets of the line breaks, ascending
 };
 
@@ -534,20 +540,26 @@ bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
     while (!token.empty() && (token.back() == '}' || token.back() == ')')) {
         token.remove_suffix(1);
     }
+    // Most values are short decimals, which strtod and strtol read whole, to the same value.
+    if ((!bInteger || token.find('.') == npos) && ShortDecimalToDouble(token, pValue)) {
+        return true;
+    }
     const std::string strToken(token);
     char* pEnd = nullptr;
     *pValue = bInteger ? static_cast<double>(std::strtol(strToken.c_str(), &pEnd, 10)) : std::strtod(strToken.c_str(), &pEnd);
     return !strToken.empty() && *pEnd == '\0';
 }
 
-void WarnNumbers(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
+void WarnNumbers(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     // One pass over the marks that start every number key, in the order of the text.
     for (size_t at = text.find('#'); at != npos; at = text.find('#', at + 1)) {
+        // The keys differ from the second character on: most marks start none of them.
+        const char cSecond = at + 1 < text.size() ? Lower(text[at + 1]) : '\0';
         for (const NumberKey& key : kNumberKeys) {
             const size_t nKeyLength = std::string_view(key.szKey).size();
-            if (!WholeKeyAt(text, at, key.szKey)) {
+            if (Lower(key.szKey[1]) != cSecond || !WholeKeyAt(text, at, key.szKey)) {
                 continue;
             }
             const size_t nValue = ValueStart(text, at + nKeyLength);
@@ -566,7 +578,42 @@ void WarnNumbers(const ScriptView& script, const CLineIndex& lines, std::vector<
     }
 }
 
-void WarnEndsBeforeBegins(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
+// The first brace at or after nFrom, or npos. The text may end anywhere: the sixteen-byte
+// steps stop short of its end.
+size_t NextBrace(std::string_view text, size_t nFrom)
+{
+    const ByteTest open = ByteTest::Exact('{');
+    const ByteTest close = ByteTest::Exact('}');
+    const size_t nStepsEnd = text.size() >= kByteSearchPadding ? text.size() - kByteSearchPadding + 1 : 0;
+    if (nFrom < nStepsEnd) {
+        const int nFound = FindFirstByte(text.data(), static_cast<int>(nFrom), static_cast<int>(nStepsEnd), open, close);
+        if (nFound >= 0) {
+            return static_cast<size_t>(nFound);
+        }
+        nFrom = nStepsEnd;
+    }
+    for (; nFrom < text.size(); ++nFrom) {
+        if (text[nFrom] == '{' || text[nFrom] == '}') {
+            return nFrom;
+        }
+    }
+    return npos;
+}
+
+// The "}" that closes the "{" at nOpen, or the text's size when none does.
+size_t MatchingBrace(std::string_view text, size_t nOpen)
+{
+    int nDepth = 0;
+    for (size_t i = NextBrace(text, nOpen); i != npos; i = NextBrace(text, i + 1)) {
+        nDepth += text[i] == '{' ? 1 : -1;
+        if (nDepth == 0) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+void WarnEndsBeforeBegins(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (size_t at = FindWholeKey(text, "#Effect", 0, text.size()); at != npos;
@@ -575,14 +622,7 @@ void WarnEndsBeforeBegins(const ScriptView& script, const CLineIndex& lines, std
         if (nOpen == npos) {
             break;
         }
-        int nDepth = 0;
-        size_t nClose = nOpen;
-        for (; nClose < text.size(); ++nClose) {
-            nDepth += text[nClose] == '{' ? 1 : text[nClose] == '}' ? -1 : 0;
-            if (nDepth == 0) {
-                break;
-            }
-        }
+        const size_t nClose = MatchingBrace(text, nOpen);
         const size_t nBegin = FindWholeKey(text, "#Begin", nOpen, nClose);
         const size_t nEnd = FindWholeKey(text, "#End", nOpen, nClose);
         const size_t nBeginValue = nBegin == npos ? npos : ValueStart(text, nBegin + 6);
@@ -600,7 +640,7 @@ void WarnEndsBeforeBegins(const ScriptView& script, const CLineIndex& lines, std
     }
 }
 
-void WarnOpenStrings(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
+void WarnOpenStrings(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (size_t nOpen = text.find('"'); nOpen != npos;) {
@@ -609,7 +649,7 @@ void WarnOpenStrings(const ScriptView& script, const CLineIndex& lines, std::vec
             warnings.push_back(lines.Place(nOpen) + ": a string opened here is never closed");
             return;
         }
-        if (text.find('\n', nOpen) < nClose) {
+        if (std::memchr(text.data() + nOpen, '\n', nClose - nOpen) != nullptr) {
             warnings.push_back(lines.Place(nOpen) + ": a string opened here is closed only on line " +
                                std::to_string(lines.LineAt(nClose)) + " (a missing '\"'?)");
             // Most likely that quote opens a string of its own line: read that line afresh.
@@ -624,7 +664,7 @@ void WarnOpenStrings(const ScriptView& script, const CLineIndex& lines, std::vec
 
 std::vector<std::string> LintScript(const ScriptView& script)
 {
-    const CLineIndex lines(script);
+    CLineIndex lines(script);
     std::vector<std::string> warnings;
     WarnOpenStrings(script, lines, warnings);
     WarnNumbers(script, lines, warnings);
