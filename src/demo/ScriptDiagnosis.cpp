@@ -81,6 +81,10 @@ size_t FindKey(std::string_view text, std::string_view key, size_t nFrom, size_t
                 return npos;
             }
             i = static_cast<size_t>(static_cast<const char*>(pMark) - text.data());
+            // Most marks start other keys: the second character tells them apart at once.
+            if (key.size() > 1 && Lower(text[i + 1]) != Lower(key[1])) {
+                continue;
+            }
         }
         if (KeyAt(text, i, key)) {
             return i;
@@ -526,7 +530,7 @@ private:
 };
 
 struct NumberKey {
-    const char* szKey;
+    std::string_view key;
     bool bInteger;
 };
 constexpr NumberKey kNumberKeys[] = {{"#DemoStart", false}, {"#DemoLength", false}, {"#Aspect", false},
@@ -558,11 +562,10 @@ void WarnNumbers(const ScriptView& script, CLineIndex& lines, std::vector<std::s
         // The keys differ from the second character on: most marks start none of them.
         const char cSecond = at + 1 < text.size() ? Lower(text[at + 1]) : '\0';
         for (const NumberKey& key : kNumberKeys) {
-            const size_t nKeyLength = std::string_view(key.szKey).size();
-            if (Lower(key.szKey[1]) != cSecond || !WholeKeyAt(text, at, key.szKey)) {
+            if (Lower(key.key[1]) != cSecond || !WholeKeyAt(text, at, key.key)) {
                 continue;
             }
-            const size_t nValue = ValueStart(text, at + nKeyLength);
+            const size_t nValue = ValueStart(text, at + key.key.size());
             if (nValue == npos) {
                 continue;
             }
@@ -571,7 +574,7 @@ void WarnNumbers(const ScriptView& script, CLineIndex& lines, std::vector<std::s
             if (!ReadWhole(token, key.bInteger, &dValue)) {
                 char szValue[64];
                 std::snprintf(szValue, sizeof(szValue), "%g", std::atof(std::string(token).c_str()));
-                warnings.push_back(lines.Place(at) + ": " + key.szKey + " = " + std::string(token) +
+                warnings.push_back(lines.Place(at) + ": " + std::string(key.key) + " = " + std::string(token) +
                                    " is not a number; it reads as " + (key.bInteger ? std::to_string(std::atoi(std::string(token).c_str())) : szValue));
             }
         }
