@@ -100,17 +100,6 @@ bool WholeKeyAt(std::string_view text, size_t at, std::string_view key)
     return KeyAt(text, at, key) && (nAfter >= text.size() || !std::isalnum(static_cast<unsigned char>(text[nAfter])));
 }
 
-// The key as a whole word in [nFrom, nTo), or npos.
-size_t FindWholeKey(std::string_view text, std::string_view key, size_t nFrom, size_t nTo)
-{
-    for (size_t at = FindKey(text, key, nFrom, nTo); at != npos; at = FindKey(text, key, at + 1, nTo)) {
-        if (WholeKeyAt(text, at, key)) {
-            return at;
-        }
-    }
-    return npos;
-}
-
 // After "key =": the value's first character (blanks skipped, not line breaks), or npos
 // when no separator follows on the line.
 size_t ValueStart(std::string_view text, size_t nKeyEnd)
@@ -531,11 +520,12 @@ private:
 
 struct NumberKey {
     std::string_view key;
+    char cSecond;  // in lower case
     bool bInteger;
 };
-constexpr NumberKey kNumberKeys[] = {{"#DemoStart", false}, {"#DemoLength", false}, {"#Aspect", false},
-                                     {"#Begin", false},     {"#End", false},        {"#Time", false},
-                                     {"#Layer", true}};
+constexpr NumberKey kNumberKeys[] = {{"#DemoStart", 'd', false}, {"#DemoLength", 'd', false}, {"#Aspect", 'a', false},
+                                     {"#Begin", 'b', false},     {"#End", 'e', false},        {"#Time", 't', false},
+                                     {"#Layer", 'l', true}};
 
 // The number a value token is read as, and whether it was read whole.
 bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
@@ -554,16 +544,43 @@ bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
     return !strToken.empty() && *pEnd == '\0';
 }
 
-void WarnNumbers(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings)
+// Where the keys that the check of the effects' times needs stand as whole words, ascending.
+struct TimingKeys {
+    std::vector<size_t> effects;
+    std::vector<size_t> begins;
+    std::vector<size_t> ends;
+};
+
+// The first of places in [nFrom, nTo), or npos.
+size_t FirstWithin(const std::vector<size_t>& places, size_t nFrom, size_t nTo)
+{
+    const auto found = std::lower_bound(places.begin(), places.end(), nFrom);
+    return found != places.end() && *found < nTo ? *found : npos;
+}
+
+// Also notes the timing keys on the way, so that the script's marks are walked once.
+void WarnNumbers(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings, TimingKeys* pTiming)
 {
     const std::string_view text = script.text;
     // One pass over the marks that start every number key, in the order of the text.
     for (size_t at = text.find('#'); at != npos; at = text.find('#', at + 1)) {
         // The keys differ from the second character on: most marks start none of them.
         const char cSecond = at + 1 < text.size() ? Lower(text[at + 1]) : '\0';
+        if (std::string_view("dabetl").find(cSecond) == npos) {
+            continue;
+        }
+        if (cSecond == 'e' && WholeKeyAt(text, at, "#Effect")) {
+            pTiming->effects.push_back(at);
+            continue;
+        }
         for (const NumberKey& key : kNumberKeys) {
-            if (Lower(key.key[1]) != cSecond || !WholeKeyAt(text, at, key.key)) {
+            if (key.cSecond != cSecond || !WholeKeyAt(text, at, key.key)) {
                 continue;
+            }
+            if (key.key == "#Begin") {
+                pTiming->begins.push_back(at);
+            } else if (key.key == "#End") {
+                pTiming->ends.push_back(at);
             }
             const size_t nValue = ValueStart(text, at + key.key.size());
             if (nValue == npos) {
@@ -616,18 +633,19 @@ size_t MatchingBrace(std::string_view text, size_t nOpen)
     return text.size();
 }
 
-void WarnEndsBeforeBegins(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings)
+void WarnEndsBeforeBegins(const ScriptView& script, const TimingKeys& timing, CLineIndex& lines,
+                          std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
-    for (size_t at = FindWholeKey(text, "#Effect", 0, text.size()); at != npos;
-         at = FindWholeKey(text, "#Effect", at + 1, text.size())) {
+    for (const size_t at : timing.effects) {
         const size_t nOpen = text.find('{', at);
         if (nOpen == npos) {
             break;
         }
+        // The keys cannot hold a brace: one that starts before the closing brace ends there.
         const size_t nClose = MatchingBrace(text, nOpen);
-        const size_t nBegin = FindWholeKey(text, "#Begin", nOpen, nClose);
-        const size_t nEnd = FindWholeKey(text, "#End", nOpen, nClose);
+        const size_t nBegin = FirstWithin(timing.begins, nOpen, nClose);
+        const size_t nEnd = FirstWithin(timing.ends, nOpen, nClose);
         const size_t nBeginValue = nBegin == npos ? npos : ValueStart(text, nBegin + 6);
         const size_t nEndValue = nEnd == npos ? npos : ValueStart(text, nEnd + 4);
         double dBegin = 0.0;
@@ -670,7 +688,8 @@ std::vector<std::string> LintScript(const ScriptView& script)
     CLineIndex lines(script);
     std::vector<std::string> warnings;
     WarnOpenStrings(script, lines, warnings);
-    WarnNumbers(script, lines, warnings);
-    WarnEndsBeforeBegins(script, lines, warnings);
+    TimingKeys timing;
+    WarnNumbers(script, lines, warnings, &timing);
+    WarnEndsBeforeBegins(script, timing, lines, warnings);
     return warnings;
 }
