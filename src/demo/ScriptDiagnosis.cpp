@@ -566,8 +566,9 @@ void WarnNumbers(const ScriptView& script, CLineIndex& lines, std::vector<std::s
     for (size_t at = text.find('#'); at != npos; at = text.find('#', at + 1)) {
         // The keys differ from the second character on: most marks start none of them.
         const char cSecond = at + 1 < text.size() ? Lower(text[at + 1]) : '\0';
-        if (std::string_view("dabetl").find(cSecond) == npos) {
-            continue;
+        switch (cSecond) {
+        case 'd': case 'a': case 'b': case 'e': case 't': case 'l': break;
+        default: continue;
         }
         if (cSecond == 'e' && WholeKeyAt(text, at, "#Effect")) {
             pTiming->effects.push_back(at);
