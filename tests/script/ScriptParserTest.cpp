@@ -508,7 +508,8 @@ namespace {
 TEST(ScriptParserDifferential, CopiedAndCharacterReadingsAgree)
 {
     const char kAlphabet[] = "##aAbB= \n\r\"{}<>(),1.x";
-    const char* const kKeys[] = {"#a", "##", "#ab", "a#", "aA", "#b\n", "#", "b", "#A=", "##a", "x1"};
+    const char* const kKeys[] = {"#a",   "##",   "#ab",  "a#",   "aA",   "#b\n", "#",    "b",
+                                 "#A=",  "##a",  "x1",   "#aba", "#aab", "#a#",  "#Ab=", "#abAB"};
     unsigned nSeed = 12345;
     const auto random = [&nSeed](unsigned nBound) {
         nSeed = nSeed * 1103515245u + 12345u;
