@@ -234,8 +234,8 @@ private:
 // Texts read here are views of the copy.
 class CopiedText {
 public:
-    CopiedText(const char* pData, int nLength, int nCursor)
-        : m_pData(pData), m_nLength(nLength), m_nCursor(nCursor)
+    CopiedText(const char* pData, int nLength, int nCursor, ScriptLineMemo* pLine)
+        : m_pData(pData), m_nLength(nLength), m_nCursor(nCursor), m_pLine(pLine)
     {
     }
 
@@ -310,15 +310,37 @@ public:
 
     int Find(std::string_view key, bool bLineLimited, bool bCaseSensitive);
 
+    // The line remembered from the last line start found, when the cursor lies on it.
+    bool OnRememberedLine() const { return m_pLine->nStart < m_nCursor && m_nCursor < m_pLine->nLineFeed; }
+    const ScriptLineMemo& RememberedLine() const { return *m_pLine; }
+    // The cursor stands on a line's first character: its line end is looked up once.
+    void RememberLine()
+    {
+        const int nLineFeed = FindByte(m_pData, m_nCursor, m_nLength, ByteTest::Exact('\n'));
+        *m_pLine = ScriptLineMemo{m_nCursor, nLineFeed >= 0 ? nLineFeed : m_nLength};
+    }
+
 private:
     std::string_view View(int nFrom, int nTo) const
     {
         return std::string_view(m_pData + nFrom, static_cast<size_t>(nTo - nFrom));
     }
 
+    // The end of the scan of a line-limited search: just after the first LF from the
+    // cursor, or the end of the text.
+    int LineScanEnd() const
+    {
+        if (m_pLine->nStart <= m_nCursor && m_nCursor <= m_pLine->nLineFeed) {
+            return std::min(m_pLine->nLineFeed + 1, m_nLength);
+        }
+        const int nLineFeed = FindByte(m_pData, m_nCursor, m_nLength, ByteTest::Exact('\n'));
+        return nLineFeed >= 0 ? nLineFeed + 1 : m_nLength;
+    }
+
     const char* m_pData;
     int m_nLength;
     int m_nCursor;
+    ScriptLineMemo* m_pLine;
 };
 
 // The scan of the text from the cursor, as the format defines it: a count of matched key
@@ -351,13 +373,7 @@ int StreamText::Find(std::string_view key, bool bLineLimited, bool bCaseSensitiv
 // by byte searches.
 int CopiedText::Find(std::string_view key, bool bLineLimited, bool bCaseSensitive)
 {
-    int nEnd = m_nLength;
-    if (bLineLimited) {
-        const int nLineFeed = FindByte(m_pData, m_nCursor, m_nLength, ByteTest::Exact('\n'));
-        if (nLineFeed >= 0) {
-            nEnd = nLineFeed + 1;
-        }
-    }
+    const int nEnd = bLineLimited ? LineScanEnd() : m_nLength;
     const int nKeyLength = static_cast<int>(key.size());
     const ByteTest first = KeyTest(key[0], bCaseSensitive);
     const bool bByPairs = nKeyLength >= 2 && !SameChar(key[0], key[1], bCaseSensitive);
@@ -443,6 +459,10 @@ void GoToLineStartIn(CopiedText& text)
         text.SeekTo(0);
         return;
     }
+    if (text.OnRememberedLine()) {
+        text.SeekTo(text.RememberedLine().nStart);
+        return;
+    }
     const char* pData = text.Data();
     int nScanFrom = nCursor - 1;
     if (nCursor < text.Length() && pData[nCursor] == '\n') {
@@ -454,6 +474,7 @@ void GoToLineStartIn(CopiedText& text)
     }
     const char* pLineFeed = FindLastLineFeed(pData, static_cast<size_t>(nScanFrom) + 1);
     text.SeekTo(pLineFeed ? static_cast<int>(pLineFeed - pData) + 1 : 0);
+    text.RememberLine();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -586,7 +607,7 @@ auto CScriptParser::Run(Operation operation)
 {
     if (const char* pCopy = GetCopy()) {
         const int nCursor = m_pInput->Tell();
-        CopiedText text(pCopy, m_nCopyLength, std::clamp(nCursor, 0, m_nCopyLength));
+        CopiedText text(pCopy, m_nCopyLength, std::clamp(nCursor, 0, m_nCopyLength), &m_line);
         auto result = operation(text);
         if (text.Tell() != nCursor) {
             m_pInput->Seek(text.Tell(), CInput::FromStart);
@@ -608,6 +629,7 @@ bool CScriptParser::AttachWithText(CInput* pInput, std::string_view text)
     m_eCopyState = CopyNotTaken;
     m_pText = nullptr;
     m_nCopyLength = 0;
+    m_line = ScriptLineMemo();
     if (IsReady()) {
         const int nLength = m_pInput->GetLength();
         if (text.data() != nullptr && nLength >= 0 && text.size() == static_cast<size_t>(nLength)) {

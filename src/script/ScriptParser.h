@@ -25,6 +25,12 @@
 
 class CInput;
 
+// A line of the parser's text: its first character and its LF (or the text's length).
+struct ScriptLineMemo {
+    int nStart = -1;
+    int nLineFeed = -1;
+};
+
 class CScriptParser {
 public:
     // Where Find looks (the modes are integers in the script formats' contract).
@@ -104,4 +110,7 @@ private:
     const char* m_pText = nullptr;   // once taken: m_pCopy's text, or the owner's
     int m_nCopyLength = 0;
     int m_nCopyCapacity = 0;
+    // The line of the last line start found: the line-limited searches on it (most of a
+    // script's) skip both of its scans.
+    ScriptLineMemo m_line;
 };
