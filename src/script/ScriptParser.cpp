@@ -134,6 +134,56 @@ const char* FindLastLineFeed(const char* pData, size_t nLength)
 #endif
 }
 
+// A key compared with the text at the place of an attempt: with SSE2 its first sixteen
+// characters in one step, any further ones one by one.
+class KeyComparison {
+public:
+    KeyComparison(std::string_view key, bool bCaseSensitive) : m_key(key), m_bCaseSensitive(bCaseSensitive)
+    {
+#if defined(__SSE2__)
+        alignas(16) char acKey[16] = {};
+        std::memcpy(acKey, key.data(), std::min<size_t>(key.size(), sizeof(acKey)));
+        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(acKey));
+        __m128i caseBits = _mm_setzero_si128();
+        if (!bCaseSensitive) {
+            // A letter's lane takes the case bit (the bytes from 0x80 on compare as negative).
+            const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+            const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                                 _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), lower));
+            caseBits = _mm_and_si128(letter, _mm_set1_epi8(0x20));
+        }
+        m_lanes = ByteLanes(caseBits, _mm_or_si128(bytes, caseBits));
+#endif
+    }
+
+    // How many of the key's characters match from pData[nAt] on, before nEnd. The text is
+    // followed by its padding.
+    int MatchedAt(const char* pData, int nAt, int nEnd) const
+    {
+        const int nLimit = std::min(static_cast<int>(m_key.size()), nEnd - nAt);
+        int nMatched = 0;
+#if defined(__SSE2__)
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + nAt));
+        const unsigned int nSame = static_cast<unsigned int>(_mm_movemask_epi8(m_lanes.Matches(text)));
+        nMatched = std::countr_zero(~nSame);   // at most 16: the mask has sixteen bits
+        if (nMatched < 16 || nLimit <= 16) {
+            return std::min(nMatched, nLimit);
+        }
+#endif
+        while (nMatched < nLimit && SameChar(pData[nAt + nMatched], m_key[static_cast<size_t>(nMatched)], m_bCaseSensitive)) {
+            ++nMatched;
+        }
+        return nMatched;
+    }
+
+private:
+    std::string_view m_key;
+    bool m_bCaseSensitive;
+#if defined(__SSE2__)
+    ByteLanes m_lanes{ByteTest::Exact('\0')};
+#endif
+};
+
 // ---------------------------------------------------------------------------------------
 // The two ways of reading the text. Both offer the same primitives; the rules of the
 // readers below are written once over either.
@@ -378,6 +428,7 @@ int CopiedText::Find(std::string_view key, bool bLineLimited, bool bCaseSensitiv
     const ByteTest first = KeyTest(key[0], bCaseSensitive);
     const bool bByPairs = nKeyLength >= 2 && !SameChar(key[0], key[1], bCaseSensitive);
     const ByteTest second = bByPairs ? KeyTest(key[1], bCaseSensitive) : first;
+    const KeyComparison comparison(key, bCaseSensitive);
     int nAt = m_nCursor;
     while (nAt < nEnd) {
         if (bByPairs) {
@@ -400,15 +451,11 @@ int CopiedText::Find(std::string_view key, bool bLineLimited, bool bCaseSensitiv
             nAt = nPair;
         } else {
             nAt = FindByte(m_pData, nAt, nEnd, first);
-            if (nAt < 0) {
-                return -1;
+            if (nAt < 0 || nKeyLength == 1) {
+                return nAt;
             }
         }
-        int nMatched = 1;
-        while (nMatched < nKeyLength && nAt + nMatched < nEnd &&
-               SameChar(m_pData[nAt + nMatched], key[static_cast<size_t>(nMatched)], bCaseSensitive)) {
-            ++nMatched;
-        }
+        const int nMatched = comparison.MatchedAt(m_pData, nAt, nEnd);
         if (nMatched == nKeyLength) {
             return nAt;
         }
