@@ -695,11 +695,8 @@ bool CScriptParser::IsReady() const
     return m_pInput && m_pInput->IsOpen();
 }
 
-const char* CScriptParser::GetCopy()
+const char* CScriptParser::TakeCopy()
 {
-    if (m_eCopyState == CopyTaken) {
-        return m_pText;
-    }
     if (m_eCopyState == CopyNotTaken) {
         m_eCopyState = CopyImpossible;
         const int nLength = m_pInput->GetLength();

@@ -97,7 +97,9 @@ private:
     bool IsReady() const;
     // The text searched (the copy, or the owner's text), or null when the stream is read
     // character by character.
-    const char* GetCopy();
+    const char* GetCopy() { return m_eCopyState == CopyTaken ? m_pText : TakeCopy(); }
+    // The first reading after attaching, when the stream was not ready then.
+    const char* TakeCopy();
     template <class Operation> auto Run(Operation operation);
     // Finds the key's value token and hands it to store; false when there is none.
     template <class Store> bool ReadToken(std::string_view key, char cSeparator, int nMode, Store store);
