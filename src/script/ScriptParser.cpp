@@ -134,6 +134,31 @@ const char* FindLastLineFeed(const char* pData, size_t nLength)
 #endif
 }
 
+#if defined(__SSE2__)
+// Up to sixteen bytes copied in at most two overlapping moves, as the library's copy does
+// them, without its call (which a search pays once per key).
+void CopyUpTo16(char* pTo, const char* pFrom, size_t nCount)
+{
+    if (nCount >= 8) {
+        std::uint64_t nFirst, nLast;
+        std::memcpy(&nFirst, pFrom, 8);
+        std::memcpy(&nLast, pFrom + nCount - 8, 8);
+        std::memcpy(pTo, &nFirst, 8);
+        std::memcpy(pTo + nCount - 8, &nLast, 8);
+    } else if (nCount >= 4) {
+        std::uint32_t nFirst, nLast;
+        std::memcpy(&nFirst, pFrom, 4);
+        std::memcpy(&nLast, pFrom + nCount - 4, 4);
+        std::memcpy(pTo, &nFirst, 4);
+        std::memcpy(pTo + nCount - 4, &nLast, 4);
+    } else if (nCount > 0) {
+        pTo[0] = pFrom[0];
+        pTo[nCount / 2] = pFrom[nCount / 2];
+        pTo[nCount - 1] = pFrom[nCount - 1];
+    }
+}
+#endif
+
 // A key compared with the text at the place of an attempt: with SSE2 its first sixteen
 // characters in one step, any further ones one by one.
 class KeyComparison {
@@ -142,7 +167,7 @@ public:
     {
 #if defined(__SSE2__)
         alignas(16) char acKey[16] = {};
-        std::memcpy(acKey, key.data(), std::min<size_t>(key.size(), sizeof(acKey)));
+        CopyUpTo16(acKey, key.data(), std::min<size_t>(key.size(), sizeof(acKey)));
         const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(acKey));
         __m128i caseBits = _mm_setzero_si128();
         if (!bCaseSensitive) {

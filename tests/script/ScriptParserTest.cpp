@@ -56,6 +56,15 @@ TEST_P(ScriptParserTest, FindHonoursModesCaseAndTheRestartRule)
         {"key", 0, "key", 5, false, -1},
         {"key", 0, "key", -1, false, -1},
         {"ke", 0, "key", P::SEARCH_WHOLE_TEXT, false, -1},
+        // Keys longer than sixteen characters: the characters beyond the sixteenth decide,
+        // in either case, and the text may end within them.
+        {"#abcdefghijklmnoPQ #ABCDEFGHIJKLMNOPQR", 0, "#abcdefghijklmnopqr", P::SEARCH_WHOLE_TEXT, false, 19},
+        {"#abcdefghijklmnopQ #abcdefghijklmnopqr", 0, "#abcdefghijklmnopqr", P::SEARCH_WHOLE_TEXT, true, 19},
+        {"#abcdefghijklmnopqRx", 0, "#abcdefghijklmnopqr", P::SEARCH_WHOLE_TEXT, true, -1},
+        {"#abcdefghijklmnopq", 0, "#abcdefghijklmnopqr", P::SEARCH_WHOLE_TEXT, false, -1},
+        {"#abcdefghijklmnop#abcdefghijklmnopqr", 0, "#abcdefghijklmnopqr", P::SEARCH_WHOLE_TEXT, false, -1},
+        {"#abcdefghijklmnop #abcdefghijklmnopqr", 0, "#abcdefghijklmnopqr", P::SEARCH_WHOLE_TEXT, false, 18},
+        {"#abcdefghijklmno\n#abcdefghijklmnopqr", 0, "#abcdefghijklmnopqr", P::SEARCH_REST_OF_LINE, false, -1},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(std::string(c.szText) + " / " + c.szKey + " mode " + std::to_string(c.nMode));
