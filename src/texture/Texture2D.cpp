@@ -116,12 +116,12 @@ MipmapBuilder ChooseMipmapBuilder(const PixelLayout& layout, int nWidth, int nHe
     return MipmapBuilder::Glu;
 }
 
-int BytesPerPixel(const PixelLayout& layout)
+PixelBytes PixelBytesOf(const PixelLayout& layout)
 {
     switch (layout.format) {
-    case GL_LUMINANCE: return 1;
-    case GL_BGR_EXT: return 3;
-    default: return 4;
+    case GL_LUMINANCE: return PixelBytes::Grey;
+    case GL_BGR_EXT: return PixelBytes::BGR;
+    default: return PixelBytes::BGRA;
     }
 }
 
@@ -130,25 +130,32 @@ int BytesPerPixel(const PixelLayout& layout)
 bool UploadBoxFilteredLevels(const InternalFormat& internal, const PixelLayout& layout, int nWidth, int nHeight,
                              const void* pPixels)
 {
-    const int nBytesPerPixel = BytesPerPixel(layout);
-    const int nBelowWidth = std::max(1, nWidth / 2);
-    const int nBelowHeight = std::max(1, nHeight / 2);
-    const size_t nFirstBytes = AlignedPitch(nBelowWidth, nBytesPerPixel) * nBelowHeight;
-    const size_t nSecondBytes = AlignedPitch(std::max(1, nBelowWidth / 2), nBytesPerPixel) * std::max(1, nBelowHeight / 2);
+    const PixelBytes above = PixelBytesOf(layout);
+    const PixelBytes below = BelowPixelBytes(above);
+    const GLenum belowFormat = below == PixelBytes::Grey ? GL_LUMINANCE : GL_RGBA;
+    const int nBelowBytes = BytesPerPixel(below);
+    const int nFirstWidth = std::max(1, nWidth / 2);
+    const int nFirstHeight = std::max(1, nHeight / 2);
+    const size_t nFirstBytes = AlignedPitch(nFirstWidth, nBelowBytes) * nFirstHeight;
+    const size_t nSecondBytes = AlignedPitch(std::max(1, nFirstWidth / 2), nBelowBytes) * std::max(1, nFirstHeight / 2);
     std::unique_ptr<unsigned char[]> first(new (std::nothrow) unsigned char[nFirstBytes]);
     std::unique_ptr<unsigned char[]> second(new (std::nothrow) unsigned char[nSecondBytes]);
     if (!first || !second)
         return false;
     glTexImage2D(GL_TEXTURE_2D, 0, internal.format, nWidth, nHeight, 0, layout.format, layout.type, pPixels);
     const unsigned char* pAbove = static_cast<const unsigned char*>(pPixels);
+    size_t nAbovePitch = AlignedPitch(nWidth, BytesPerPixel(above));
+    PixelBytes aboveBytes = above;
     unsigned char* pBelow = first.get();
     unsigned char* pSpare = second.get();
     for (GLint level = 1; nWidth > 1 || nHeight > 1; ++level) {
-        HalveLevel(pAbove, AlignedPitch(nWidth, nBytesPerPixel), nWidth, nHeight, nBytesPerPixel, pBelow);
+        HalveLevel(pAbove, nAbovePitch, nWidth, nHeight, aboveBytes, pBelow);
         nWidth = std::max(1, nWidth / 2);
         nHeight = std::max(1, nHeight / 2);
-        glTexImage2D(GL_TEXTURE_2D, level, internal.format, nWidth, nHeight, 0, layout.format, layout.type, pBelow);
+        glTexImage2D(GL_TEXTURE_2D, level, internal.format, nWidth, nHeight, 0, belowFormat, GL_UNSIGNED_BYTE, pBelow);
         pAbove = pBelow;
+        nAbovePitch = AlignedPitch(nWidth, nBelowBytes);
+        aboveBytes = below;
         std::swap(pBelow, pSpare);
     }
     return true;
