@@ -98,4 +98,31 @@ void HalveLevel(const unsigned char* pAbove, size_t nAbovePitch, int nWidth, int
     }
 }
 
+size_t LevelsBytes(int nWidth, int nHeight, PixelBytes above)
+{
+    const int nBelowBytes = BytesPerPixel(BelowPixelBytes(above));
+    size_t nBytes = 0;
+    while (nWidth > 1 || nHeight > 1) {
+        nWidth = std::max(1, nWidth / 2);
+        nHeight = std::max(1, nHeight / 2);
+        nBytes += AlignedPitch(nWidth, nBelowBytes) * nHeight;
+    }
+    return nBytes;
+}
+
+void BuildLevels(const unsigned char* pImage, size_t nPitch, int nWidth, int nHeight, PixelBytes above,
+                 unsigned char* pLevels)
+{
+    const PixelBytes below = BelowPixelBytes(above);
+    while (nWidth > 1 || nHeight > 1) {
+        HalveLevel(pImage, nPitch, nWidth, nHeight, above, pLevels);
+        nWidth = std::max(1, nWidth / 2);
+        nHeight = std::max(1, nHeight / 2);
+        nPitch = AlignedPitch(nWidth, BytesPerPixel(below));
+        pImage = pLevels;
+        pLevels += nPitch * nHeight;
+        above = below;
+    }
+}
+
 }  // namespace UtilGL::Texturing

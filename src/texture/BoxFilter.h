@@ -36,4 +36,10 @@ size_t AlignedPitch(int nWidth, int nBytesPerPixel);
 void HalveLevel(const unsigned char* pAbove, size_t nAbovePitch, int nWidth, int nHeight, PixelBytes above,
                 unsigned char* pBelow);
 
+// Every level below an image of nWidth x nHeight (not both 1), one after another, each as
+// HalveLevel leaves it: the bytes they take, and the levels built from the image.
+size_t LevelsBytes(int nWidth, int nHeight, PixelBytes above);
+void BuildLevels(const unsigned char* pImage, size_t nPitch, int nWidth, int nHeight, PixelBytes above,
+                 unsigned char* pLevels);
+
 }  // namespace UtilGL::Texturing

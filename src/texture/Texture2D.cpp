@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "log/Logger.h"
 #include "texture/Bitmap.h"
@@ -125,38 +127,37 @@ PixelBytes PixelBytesOf(const PixelLayout& layout)
     }
 }
 
-// Uploads level 0 as given and each level below it as the box filter builds it from the one
-// above, in two buffers taken in turn. False when the buffers cannot be had.
+// Uploads level 0 as given and each level below it as the box filter builds them. The levels
+// are built on a second thread while level 0 goes up, since both only read the image (on
+// this one where no thread can be had). False when the memory for the levels cannot be had.
 bool UploadBoxFilteredLevels(const InternalFormat& internal, const PixelLayout& layout, int nWidth, int nHeight,
                              const void* pPixels)
 {
     const PixelBytes above = PixelBytesOf(layout);
     const PixelBytes below = BelowPixelBytes(above);
-    const GLenum belowFormat = below == PixelBytes::Grey ? GL_LUMINANCE : GL_RGBA;
-    const int nBelowBytes = BytesPerPixel(below);
-    const int nFirstWidth = std::max(1, nWidth / 2);
-    const int nFirstHeight = std::max(1, nHeight / 2);
-    const size_t nFirstBytes = AlignedPitch(nFirstWidth, nBelowBytes) * nFirstHeight;
-    const size_t nSecondBytes = AlignedPitch(std::max(1, nFirstWidth / 2), nBelowBytes) * std::max(1, nFirstHeight / 2);
-    std::unique_ptr<unsigned char[]> first(new (std::nothrow) unsigned char[nFirstBytes]);
-    std::unique_ptr<unsigned char[]> second(new (std::nothrow) unsigned char[nSecondBytes]);
-    if (!first || !second)
+    std::unique_ptr<unsigned char[]> levels(new (std::nothrow) unsigned char[LevelsBytes(nWidth, nHeight, above)]);
+    if (!levels)
         return false;
+    const unsigned char* pImage = static_cast<const unsigned char*>(pPixels);
+    const size_t nPitch = AlignedPitch(nWidth, BytesPerPixel(above));
+    std::thread builder;
+    try {
+        builder = std::thread(BuildLevels, pImage, nPitch, nWidth, nHeight, above, levels.get());
+    } catch (const std::system_error&) {
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, internal.format, nWidth, nHeight, 0, layout.format, layout.type, pPixels);
-    const unsigned char* pAbove = static_cast<const unsigned char*>(pPixels);
-    size_t nAbovePitch = AlignedPitch(nWidth, BytesPerPixel(above));
-    PixelBytes aboveBytes = above;
-    unsigned char* pBelow = first.get();
-    unsigned char* pSpare = second.get();
+    if (builder.joinable())
+        builder.join();
+    else
+        BuildLevels(pImage, nPitch, nWidth, nHeight, above, levels.get());
+
+    const GLenum belowFormat = below == PixelBytes::Grey ? GL_LUMINANCE : GL_RGBA;
+    const unsigned char* pLevel = levels.get();
     for (GLint level = 1; nWidth > 1 || nHeight > 1; ++level) {
-        HalveLevel(pAbove, nAbovePitch, nWidth, nHeight, aboveBytes, pBelow);
         nWidth = std::max(1, nWidth / 2);
         nHeight = std::max(1, nHeight / 2);
-        glTexImage2D(GL_TEXTURE_2D, level, internal.format, nWidth, nHeight, 0, belowFormat, GL_UNSIGNED_BYTE, pBelow);
-        pAbove = pBelow;
-        nAbovePitch = AlignedPitch(nWidth, nBelowBytes);
-        aboveBytes = below;
-        std::swap(pBelow, pSpare);
+        glTexImage2D(GL_TEXTURE_2D, level, internal.format, nWidth, nHeight, 0, belowFormat, GL_UNSIGNED_BYTE, pLevel);
+        pLevel += AlignedPitch(nWidth, BytesPerPixel(below)) * nHeight;
     }
     return true;
 }
