@@ -6,6 +6,7 @@
 
 #include "demo/FrameCommands.h"
 #include "script/Effect.h"
+#include "script/EffectTimingChanges.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ void CEffectTimeline::NoticeChanges(const std::vector<CEffect*>& effects)
         MarkMoved();
         return;
     }
+    const uint64_t uChanges = CEffectTimingChanges::Instance().GetCount();
+    if (uChanges == m_uReadAtChanges) {
+        return;
+    }
+    m_uReadAtChanges = uChanges;
     ReadEachEffect(effects, [this](size_t i, const CEffect& effect) {
         const Timing& read = m_read[i];
         if (!SameTiming(read.fBegin, read.fEnd, read.nLayer, effect)) {
@@ -133,6 +139,7 @@ bool CEffectTimeline::Update(uint32_t uPosition, float fBegin, float fEnd, int32
 
 void CEffectTimeline::ReadTimings(const std::vector<CEffect*>& effects)
 {
+    m_uReadAtChanges = CEffectTimingChanges::Instance().GetCount();
     m_timings.resize(effects.size());
     ReadEachEffect(effects, [this](size_t i, const CEffect& effect) {
         m_timings[i] = Timing{effect.GetBeginTime(), effect.GetEndTime(), effect.GetLayer(), static_cast<uint32_t>(i)};

@@ -13,10 +13,12 @@
 // list altogether.
 //
 // The copy is exact only while nothing moved: the demo marks it stale when an effect is
-// added, the list is reordered or emptied, and every frame first compares each effect's
-// timing with the copy (NoticeChanges), so an effect moved by anyone, plugins included, is
-// seen by the next frame. A remembered stretch holds while the effect's begin and number of
-// commands are those it was learnt with.
+// added, the list is reordered or emptied, and every frame first looks at the count of
+// timing changes (CEffectTimingChanges, which plugins count into as well); only when it moved
+// since the last look is each effect's timing compared with the copy (NoticeChanges), so an
+// effect moved through SetTiming from anywhere is seen by the next frame, and a frame in
+// which nothing changed reads no inactive effect. A remembered stretch holds while the
+// effect's begin and number of commands are those it was learnt with.
 #pragma once
 
 #include <bit>
@@ -28,9 +30,10 @@
 
 class CEffectTimeline {
 public:
-    // Compares every effect's timing with the copy, marking it stale where one moved. The
-    // next rebuild re-reads just the effects seen moved (all of them after many moves) where
-    // they stand, and regroups only if a layer changed.
+    // When effects changed since the last look, compares every effect's timing with the
+    // copy, marking it stale where one moved. The next rebuild re-reads just the effects
+    // seen moved (all of them after many moves) where they stand, and regroups only if a
+    // layer changed.
     void NoticeChanges(const std::vector<CEffect*>& effects);
     // The effect list changed (effects added, reordered or dropped): regroup everything.
     void MarkMoved() { m_bStale = m_bMoved = true; }
@@ -137,6 +140,9 @@ private:
     std::vector<uint32_t> m_moved;  // positions seen moved since the last rebuild
     // Every effect's timing as last read, in effect-list order: what NoticeChanges compares.
     std::vector<Timing> m_read;
+    // The count of timing changes when m_read was last compared or read whole; no count is
+    // ever this before.
+    uint64_t m_uReadAtChanges = UINT64_MAX;
     // Scratch of a regroup, kept so that it allocates nothing the next time.
     std::vector<Timing> m_timings;
     std::vector<Timing> m_sortedTimings;

@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/ByteSearch.h"
 #include "script/Effect.h"
+#include "script/ScriptNumbers.h"
 #include "script/Var.h"
 
 namespace {
@@ -79,6 +81,10 @@ size_t FindKey(std::string_view text, std::string_view key, size_t nFrom, size_t
                 return npos;
             }
             i = static_cast<size_t>(static_cast<const char*>(pMark) - text.data());
+            // Most marks start other keys: the second character tells them apart at once.
+            if (key.size() > 1 && Lower(text[i + 1]) != Lower(key[1])) {
+                continue;
+            }
         }
         if (KeyAt(text, i, key)) {
             return i;
@@ -92,17 +98,6 @@ bool WholeKeyAt(std::string_view text, size_t at, std::string_view key)
 {
     const size_t nAfter = at + key.size();
     return KeyAt(text, at, key) && (nAfter >= text.size() || !std::isalnum(static_cast<unsigned char>(text[nAfter])));
-}
-
-// The key as a whole word in [nFrom, nTo), or npos.
-size_t FindWholeKey(std::string_view text, std::string_view key, size_t nFrom, size_t nTo)
-{
-    for (size_t at = FindKey(text, key, nFrom, nTo); at != npos; at = FindKey(text, key, at + 1, nTo)) {
-        if (WholeKeyAt(text, at, key)) {
-            return at;
-        }
-    }
-    return npos;
 }
 
 // After "key =": the value's first character (blanks skipped, not line breaks), or npos
@@ -497,35 +492,40 @@ std::string ExplainEffectBlock(const ScriptView& script, size_t nBlockOffset, st
 namespace {
 
 // The places of a whole script, each in a binary search: a script that is not one at all can
-// carry a warning on every line, and counting the lines anew for each is quadratic.
+// carry a warning on every line, and counting the lines anew for each is quadratic. The
+// lines are counted at the first warning: a clean script needs no places.
 class CLineIndex {
 public:
-    explicit CLineIndex(const ScriptView& script) : m_script(script)
-    {
-        for (size_t at = script.text.find('\n'); at != npos; at = script.text.find('\n', at + 1)) {
-            m_breaks.push_back(at);
-        }
-    }
+    explicit CLineIndex(const ScriptView& script) : m_script(script) {}
 
-    int LineAt(size_t nOffset) const
+    int LineAt(size_t nOffset)
     {
+        if (!m_bCounted) {
+            const std::string_view text = m_script.text;
+            for (size_t at = text.find('\n'); at != npos; at = text.find('\n', at + 1)) {
+                m_breaks.push_back(at);
+            }
+            m_bCounted = true;
+        }
         return 1 + static_cast<int>(std::lower_bound(m_breaks.begin(), m_breaks.end(), nOffset) - m_breaks.begin());
     }
 
-    std::string Place(size_t nOffset) const { return m_script.strName + " line " + std::to_string(LineAt(nOffset)); }
+    std::string Place(size_t nOffset) { return m_script.strName + " line " + std::to_string(LineAt(nOffset)); }
 
 private:
     const ScriptView& m_script;
+    bool m_bCounted = false;
     std::vector<size_t> m_breaks;  // offsets of the line breaks, ascending
 };
 
 struct NumberKey {
-    const char* szKey;
+    std::string_view key;
+    char cSecond;  // in lower case
     bool bInteger;
 };
-constexpr NumberKey kNumberKeys[] = {{"#DemoStart", false}, {"#DemoLength", false}, {"#Aspect", false},
-                                     {"#Begin", false},     {"#End", false},        {"#Time", false},
-                                     {"#Layer", true}};
+constexpr NumberKey kNumberKeys[] = {{"#DemoStart", 'd', false}, {"#DemoLength", 'd', false}, {"#Aspect", 'a', false},
+                                     {"#Begin", 'b', false},     {"#End", 'e', false},        {"#Time", 't', false},
+                                     {"#Layer", 'l', true}};
 
 // The number a value token is read as, and whether it was read whole.
 bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
@@ -534,23 +534,56 @@ bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
     while (!token.empty() && (token.back() == '}' || token.back() == ')')) {
         token.remove_suffix(1);
     }
+    // Most values are short decimals, which strtod and strtol read whole, to the same value.
+    if ((!bInteger || token.find('.') == npos) && ShortDecimalToDouble(token, pValue)) {
+        return true;
+    }
     const std::string strToken(token);
     char* pEnd = nullptr;
     *pValue = bInteger ? static_cast<double>(std::strtol(strToken.c_str(), &pEnd, 10)) : std::strtod(strToken.c_str(), &pEnd);
     return !strToken.empty() && *pEnd == '\0';
 }
 
-void WarnNumbers(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
+// Where the keys that the check of the effects' times needs stand as whole words, ascending.
+struct TimingKeys {
+    std::vector<size_t> effects;
+    std::vector<size_t> begins;
+    std::vector<size_t> ends;
+};
+
+// The first of places in [nFrom, nTo), or npos.
+size_t FirstWithin(const std::vector<size_t>& places, size_t nFrom, size_t nTo)
+{
+    const auto found = std::lower_bound(places.begin(), places.end(), nFrom);
+    return found != places.end() && *found < nTo ? *found : npos;
+}
+
+// Also notes the timing keys on the way, so that the script's marks are walked once.
+void WarnNumbers(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings, TimingKeys* pTiming)
 {
     const std::string_view text = script.text;
     // One pass over the marks that start every number key, in the order of the text.
     for (size_t at = text.find('#'); at != npos; at = text.find('#', at + 1)) {
+        // The keys differ from the second character on: most marks start none of them.
+        const char cSecond = at + 1 < text.size() ? Lower(text[at + 1]) : '\0';
+        switch (cSecond) {
+        case 'd': case 'a': case 'b': case 'e': case 't': case 'l': break;
+        default: continue;
+        }
+        if (cSecond == 'e' && WholeKeyAt(text, at, "#Effect")) {
+            pTiming->effects.push_back(at);
+            continue;
+        }
         for (const NumberKey& key : kNumberKeys) {
-            const size_t nKeyLength = std::string_view(key.szKey).size();
-            if (!WholeKeyAt(text, at, key.szKey)) {
+            if (key.cSecond != cSecond || !WholeKeyAt(text, at, key.key)) {
                 continue;
             }
-            const size_t nValue = ValueStart(text, at + nKeyLength);
+            if (key.key == "#Begin") {
+                pTiming->begins.push_back(at);
+            } else if (key.key == "#End") {
+                pTiming->ends.push_back(at);
+            }
+            const size_t nValue = ValueStart(text, at + key.key.size());
             if (nValue == npos) {
                 continue;
             }
@@ -559,32 +592,61 @@ void WarnNumbers(const ScriptView& script, const CLineIndex& lines, std::vector<
             if (!ReadWhole(token, key.bInteger, &dValue)) {
                 char szValue[64];
                 std::snprintf(szValue, sizeof(szValue), "%g", std::atof(std::string(token).c_str()));
-                warnings.push_back(lines.Place(at) + ": " + key.szKey + " = " + std::string(token) +
+                warnings.push_back(lines.Place(at) + ": " + std::string(key.key) + " = " + std::string(token) +
                                    " is not a number; it reads as " + (key.bInteger ? std::to_string(std::atoi(std::string(token).c_str())) : szValue));
             }
         }
     }
 }
 
-void WarnEndsBeforeBegins(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
+// The first brace at or after nFrom, or npos. The text may end anywhere: the sixteen-byte
+// steps stop short of its end.
+size_t NextBrace(std::string_view text, size_t nFrom)
+{
+    const ByteTest open = ByteTest::Exact('{');
+    const ByteTest close = ByteTest::Exact('}');
+    const size_t nStepsEnd = text.size() >= kByteSearchPadding ? text.size() - kByteSearchPadding + 1 : 0;
+    if (nFrom < nStepsEnd) {
+        const int nFound = FindFirstByte(text.data(), static_cast<int>(nFrom), static_cast<int>(nStepsEnd), open, close);
+        if (nFound >= 0) {
+            return static_cast<size_t>(nFound);
+        }
+        nFrom = nStepsEnd;
+    }
+    for (; nFrom < text.size(); ++nFrom) {
+        if (text[nFrom] == '{' || text[nFrom] == '}') {
+            return nFrom;
+        }
+    }
+    return npos;
+}
+
+// The "}" that closes the "{" at nOpen, or the text's size when none does.
+size_t MatchingBrace(std::string_view text, size_t nOpen)
+{
+    int nDepth = 0;
+    for (size_t i = NextBrace(text, nOpen); i != npos; i = NextBrace(text, i + 1)) {
+        nDepth += text[i] == '{' ? 1 : -1;
+        if (nDepth == 0) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+void WarnEndsBeforeBegins(const ScriptView& script, const TimingKeys& timing, CLineIndex& lines,
+                          std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
-    for (size_t at = FindWholeKey(text, "#Effect", 0, text.size()); at != npos;
-         at = FindWholeKey(text, "#Effect", at + 1, text.size())) {
+    for (const size_t at : timing.effects) {
         const size_t nOpen = text.find('{', at);
         if (nOpen == npos) {
             break;
         }
-        int nDepth = 0;
-        size_t nClose = nOpen;
-        for (; nClose < text.size(); ++nClose) {
-            nDepth += text[nClose] == '{' ? 1 : text[nClose] == '}' ? -1 : 0;
-            if (nDepth == 0) {
-                break;
-            }
-        }
-        const size_t nBegin = FindWholeKey(text, "#Begin", nOpen, nClose);
-        const size_t nEnd = FindWholeKey(text, "#End", nOpen, nClose);
+        // The keys cannot hold a brace: one that starts before the closing brace ends there.
+        const size_t nClose = MatchingBrace(text, nOpen);
+        const size_t nBegin = FirstWithin(timing.begins, nOpen, nClose);
+        const size_t nEnd = FirstWithin(timing.ends, nOpen, nClose);
         const size_t nBeginValue = nBegin == npos ? npos : ValueStart(text, nBegin + 6);
         const size_t nEndValue = nEnd == npos ? npos : ValueStart(text, nEnd + 4);
         double dBegin = 0.0;
@@ -600,7 +662,7 @@ void WarnEndsBeforeBegins(const ScriptView& script, const CLineIndex& lines, std
     }
 }
 
-void WarnOpenStrings(const ScriptView& script, const CLineIndex& lines, std::vector<std::string>& warnings)
+void WarnOpenStrings(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
     for (size_t nOpen = text.find('"'); nOpen != npos;) {
@@ -609,7 +671,7 @@ void WarnOpenStrings(const ScriptView& script, const CLineIndex& lines, std::vec
             warnings.push_back(lines.Place(nOpen) + ": a string opened here is never closed");
             return;
         }
-        if (text.find('\n', nOpen) < nClose) {
+        if (std::memchr(text.data() + nOpen, '\n', nClose - nOpen) != nullptr) {
             warnings.push_back(lines.Place(nOpen) + ": a string opened here is closed only on line " +
                                std::to_string(lines.LineAt(nClose)) + " (a missing '\"'?)");
             // Most likely that quote opens a string of its own line: read that line afresh.
@@ -624,10 +686,11 @@ void WarnOpenStrings(const ScriptView& script, const CLineIndex& lines, std::vec
 
 std::vector<std::string> LintScript(const ScriptView& script)
 {
-    const CLineIndex lines(script);
+    CLineIndex lines(script);
     std::vector<std::string> warnings;
     WarnOpenStrings(script, lines, warnings);
-    WarnNumbers(script, lines, warnings);
-    WarnEndsBeforeBegins(script, lines, warnings);
+    TimingKeys timing;
+    WarnNumbers(script, lines, warnings, &timing);
+    WarnEndsBeforeBegins(script, timing, lines, warnings);
     return warnings;
 }

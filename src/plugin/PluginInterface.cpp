@@ -20,6 +20,8 @@ void AdoptHostServices(const PluginInitData* pData)
     CUtilGL::SetInstance(pData->pUtilGL);
     CWindowGL::SetClassData(pData->pWindowClassData);
     CSoundSystem::SetInstanceOverride(pData->pSoundSystem);
+    const CPluginManager* pHost = pData->pPluginManager;
+    CEffectTimingChanges::SetInstanceOverride(pHost != nullptr ? pHost->GetEffectTimingChanges() : nullptr);
 }
 
 int CopyPluginText(const std::string& strText, char* szBuffer)

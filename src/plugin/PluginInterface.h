@@ -81,7 +81,8 @@ inline constexpr const char* kPluginExportNames[10] = {
     "DeletePlugin", "NotifyCreateRC"};
 
 // For a plugin's InitQRNDll: points this library's process-wide accessors (log, shared
-// options, plugin manager, OpenGL data, window class data, sound system) at the host's.
+// options, plugin manager, OpenGL data, window class data, sound system, the count of
+// effect timing changes) at the host's.
 void AdoptHostServices(const PluginInitData* pData);
 
 // The text protocol of GetPluginClassType and GetPluginClassName.

@@ -6,7 +6,8 @@
 // refuses a library whose stamp differs from its own, and loads one without a stamp as any
 // other. The stamp follows the sizes of those types, which change with the compiler's
 // standard library as well; kPluginLayoutRevision is raised by hand when a layout changes
-// without changing a size.
+// without changing a size, or when what a library adopts from the host changes (revision 2:
+// the count of effect timing changes, read from the host's plugin manager).
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,7 @@
 #include "script/Resource.h"
 
 inline constexpr const char* kPluginLayoutStampName = "OrbeluneLayoutStamp";
-inline constexpr uint32_t kPluginLayoutRevision = 1;
+inline constexpr uint32_t kPluginLayoutRevision = 2;
 
 constexpr uint32_t PluginLayoutStampOf(const size_t* pValues, size_t nCount)
 {

@@ -14,6 +14,7 @@
 
 #include "plugin/PluginInterface.h"
 #include "platform/win32/Win32Types.h"
+#include "script/EffectTimingChanges.h"
 
 class CPluginObject;
 
@@ -74,6 +75,9 @@ public:
     // The libraries LoadDll skipped, file name -> the reason, for messages that explain a
     // class no library offers.
     const std::map<std::string, std::string>& GetSkipped() const { return m_skipped; }
+    // The host's count of effect timing changes, which a library counts its own moves into
+    // (AdoptHostServices reads it from the host's manager).
+    CEffectTimingChanges* GetEffectTimingChanges() const { return m_pEffectTimingChanges; }
 
 private:
     static CPluginManager* s_pOverride;  // PluginManagerOverride.cpp
@@ -88,4 +92,5 @@ private:
     std::map<std::string, const PluginDllInfo*> m_classes;
     std::map<std::string, std::vector<std::string>> m_types;
     std::map<std::string, std::string> m_skipped;
+    CEffectTimingChanges* m_pEffectTimingChanges = &CEffectTimingChanges::Instance();
 };

@@ -36,6 +36,8 @@ struct ByteLanes {
         : mask(_mm_set1_epi8(static_cast<char>(test.nMask))), value(_mm_set1_epi8(static_cast<char>(test.nValue)))
     {
     }
+    // Tests of their own in each lane.
+    ByteLanes(__m128i laneMasks, __m128i laneValues) : mask(laneMasks), value(laneValues) {}
     __m128i Matches(__m128i bytes) const { return _mm_cmpeq_epi8(_mm_or_si128(bytes, mask), value); }
 
     __m128i mask;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "log/Logger.h"
+#include "script/EffectTimingChanges.h"
 #include "script/ScriptParser.h"
 #include "script/Var.h"
 
@@ -26,6 +27,7 @@ void CEffect::SetTiming(float fBeginTime, float fEndTime, int nLayer)
     m_fBeginTime = fBeginTime;
     m_fEndTime = fEndTime;
     m_nLayer = nLayer;
+    CEffectTimingChanges::Instance().Count();
 }
 
 bool CEffect::Parse(CScriptParser* pParser)
@@ -33,6 +35,8 @@ bool CEffect::Parse(CScriptParser* pParser)
     if (!pParser || !pParser->Rewind()) {
         return false;
     }
+    // The timing is read straight into the members.
+    CEffectTimingChanges::Instance().Count();
     if (!pParser->ReadFloat("#Begin", '=', &m_fBeginTime, CScriptParser::SEARCH_WHOLE_TEXT) ||
         !pParser->ReadFloat("#End", '=', &m_fEndTime, CScriptParser::SEARCH_WHOLE_TEXT) ||
         !pParser->ReadInt("#Layer", '=', &m_nLayer, CScriptParser::SEARCH_WHOLE_TEXT)) {

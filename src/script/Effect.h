@@ -79,7 +79,8 @@ public:
     float GetBeginTime() const { return m_fBeginTime; }
     float GetEndTime() const { return m_fEndTime; }
     int GetLayer() const { return m_nLayer; }
-    // Also moves an effect while its demo runs: the next frame sees the new timing.
+    // Also moves an effect while its demo runs: the move is counted (CEffectTimingChanges)
+    // and the next frame sees the new timing.
     void SetTiming(float fBeginTime, float fEndTime, int nLayer);
 
     // The variable of that name (case-sensitive), or null after logging a runtime error.
@@ -110,8 +111,9 @@ protected:
                             int nPluginData = 0);
 
     CDemo* m_pDemo = nullptr;
-    // Read by plugin classes, and written by them too: the demo compares its copy of every
-    // effect's timing with these each frame.
+    // Read by plugin classes; written only through SetTiming once the effect belongs to a
+    // demo: the demo keeps a copy of every effect's timing and looks at the effects again
+    // only when the count of timing changes SetTiming keeps has moved.
     float m_fBeginTime = 0.0f;
     float m_fEndTime = 0.0f;
     int m_nLayer = 0;

@@ -50,9 +50,9 @@ float DoubleToFloat(double dValue)
 
 // The short decimals scripts are made of ("12", "-0.25", "1.7777"): when at most 18 digits
 // form an integer of at most 2^53, both that integer and the power of ten for the digits
-// after the point are exact doubles, so one division rounds exactly as strtod does. False
-// for anything else (more digits, an exponent, no digit at all).
-bool ShortDecimalToDouble(const char* p, const char* pEnd, double* pValue)
+// after the point are exact doubles, so one division rounds exactly as strtod does. The end
+// of the number, or null for anything else (more digits, an exponent, no digit at all).
+const char* ShortDecimalEnd(const char* p, const char* pEnd, double* pValue)
 {
     constexpr int kMostDigits = 18;
     static constexpr double kPowersOfTen[kMostDigits + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
@@ -82,11 +82,11 @@ bool ShortDecimalToDouble(const char* p, const char* pEnd, double* pValue)
     // An exponent or a hexadecimal "0x" would continue the number.
     const bool bContinues = p < pEnd && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X');
     if (nCount == 0 || nCount > kMostDigits || bContinues || nDigits > kExactLimit) {
-        return false;
+        return nullptr;
     }
     const double dValue = static_cast<double>(nDigits) / kPowersOfTen[nFraction];
     *pValue = bNegative ? -dValue : dValue;
-    return true;
+    return p;
 }
 
 // What the short decimals leave: other plain decimal numbers take std::from_chars, which
@@ -146,8 +146,14 @@ float TextToFloat(std::string_view text)
         ++p;
     }
     double dValue = 0.0;
-    if (ShortDecimalToDouble(p, pEnd, &dValue)) {
+    if (ShortDecimalEnd(p, pEnd, &dValue) != nullptr) {
         return static_cast<float>(dValue);   // at most 2^53: within the float range
     }
     return LongNumberToFloat(p, text);
+}
+
+bool ShortDecimalToDouble(std::string_view text, double* pValue)
+{
+    const char* pEnd = text.data() + text.size();
+    return ShortDecimalEnd(text.data(), pEnd, pValue) == pEnd;
 }

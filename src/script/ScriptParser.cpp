@@ -134,6 +134,81 @@ const char* FindLastLineFeed(const char* pData, size_t nLength)
 #endif
 }
 
+#if defined(__SSE2__)
+// Up to sixteen bytes copied in at most two overlapping moves, as the library's copy does
+// them, without its call (which a search pays once per key).
+void CopyUpTo16(char* pTo, const char* pFrom, size_t nCount)
+{
+    if (nCount >= 8) {
+        std::uint64_t nFirst, nLast;
+        std::memcpy(&nFirst, pFrom, 8);
+        std::memcpy(&nLast, pFrom + nCount - 8, 8);
+        std::memcpy(pTo, &nFirst, 8);
+        std::memcpy(pTo + nCount - 8, &nLast, 8);
+    } else if (nCount >= 4) {
+        std::uint32_t nFirst, nLast;
+        std::memcpy(&nFirst, pFrom, 4);
+        std::memcpy(&nLast, pFrom + nCount - 4, 4);
+        std::memcpy(pTo, &nFirst, 4);
+        std::memcpy(pTo + nCount - 4, &nLast, 4);
+    } else if (nCount > 0) {
+        pTo[0] = pFrom[0];
+        pTo[nCount / 2] = pFrom[nCount / 2];
+        pTo[nCount - 1] = pFrom[nCount - 1];
+    }
+}
+#endif
+
+// A key compared with the text at the place of an attempt: with SSE2 its first sixteen
+// characters in one step, any further ones one by one.
+class KeyComparison {
+public:
+    KeyComparison(std::string_view key, bool bCaseSensitive) : m_key(key), m_bCaseSensitive(bCaseSensitive)
+    {
+#if defined(__SSE2__)
+        alignas(16) char acKey[16] = {};
+        CopyUpTo16(acKey, key.data(), std::min<size_t>(key.size(), sizeof(acKey)));
+        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(acKey));
+        __m128i caseBits = _mm_setzero_si128();
+        if (!bCaseSensitive) {
+            // A letter's lane takes the case bit (the bytes from 0x80 on compare as negative).
+            const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+            const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                                 _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), lower));
+            caseBits = _mm_and_si128(letter, _mm_set1_epi8(0x20));
+        }
+        m_lanes = ByteLanes(caseBits, _mm_or_si128(bytes, caseBits));
+#endif
+    }
+
+    // How many of the key's characters match from pData[nAt] on, before nEnd. The text is
+    // followed by its padding.
+    int MatchedAt(const char* pData, int nAt, int nEnd) const
+    {
+        const int nLimit = std::min(static_cast<int>(m_key.size()), nEnd - nAt);
+        int nMatched = 0;
+#if defined(__SSE2__)
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + nAt));
+        const unsigned int nSame = static_cast<unsigned int>(_mm_movemask_epi8(m_lanes.Matches(text)));
+        nMatched = std::countr_zero(~nSame);   // at most 16: the mask has sixteen bits
+        if (nMatched < 16 || nLimit <= 16) {
+            return std::min(nMatched, nLimit);
+        }
+#endif
+        while (nMatched < nLimit && SameChar(pData[nAt + nMatched], m_key[static_cast<size_t>(nMatched)], m_bCaseSensitive)) {
+            ++nMatched;
+        }
+        return nMatched;
+    }
+
+private:
+    std::string_view m_key;
+    bool m_bCaseSensitive;
+#if defined(__SSE2__)
+    ByteLanes m_lanes{ByteTest::Exact('\0')};
+#endif
+};
+
 // ---------------------------------------------------------------------------------------
 // The two ways of reading the text. Both offer the same primitives; the rules of the
 // readers below are written once over either.
@@ -234,8 +309,8 @@ private:
 // Texts read here are views of the copy.
 class CopiedText {
 public:
-    CopiedText(const char* pData, int nLength, int nCursor)
-        : m_pData(pData), m_nLength(nLength), m_nCursor(nCursor)
+    CopiedText(const char* pData, int nLength, int nCursor, ScriptLineMemo* pLine)
+        : m_pData(pData), m_nLength(nLength), m_nCursor(nCursor), m_pLine(pLine)
     {
     }
 
@@ -310,15 +385,37 @@ public:
 
     int Find(std::string_view key, bool bLineLimited, bool bCaseSensitive);
 
+    // The line remembered from the last line start found, when the cursor lies on it.
+    bool OnRememberedLine() const { return m_pLine->nStart < m_nCursor && m_nCursor < m_pLine->nLineFeed; }
+    const ScriptLineMemo& RememberedLine() const { return *m_pLine; }
+    // The cursor stands on a line's first character: its line end is looked up once.
+    void RememberLine()
+    {
+        const int nLineFeed = FindByte(m_pData, m_nCursor, m_nLength, ByteTest::Exact('\n'));
+        *m_pLine = ScriptLineMemo{m_nCursor, nLineFeed >= 0 ? nLineFeed : m_nLength};
+    }
+
 private:
     std::string_view View(int nFrom, int nTo) const
     {
         return std::string_view(m_pData + nFrom, static_cast<size_t>(nTo - nFrom));
     }
 
+    // The end of the scan of a line-limited search: just after the first LF from the
+    // cursor, or the end of the text.
+    int LineScanEnd() const
+    {
+        if (m_pLine->nStart <= m_nCursor && m_nCursor <= m_pLine->nLineFeed) {
+            return std::min(m_pLine->nLineFeed + 1, m_nLength);
+        }
+        const int nLineFeed = FindByte(m_pData, m_nCursor, m_nLength, ByteTest::Exact('\n'));
+        return nLineFeed >= 0 ? nLineFeed + 1 : m_nLength;
+    }
+
     const char* m_pData;
     int m_nLength;
     int m_nCursor;
+    ScriptLineMemo* m_pLine;
 };
 
 // The scan of the text from the cursor, as the format defines it: a count of matched key
@@ -351,17 +448,12 @@ int StreamText::Find(std::string_view key, bool bLineLimited, bool bCaseSensitiv
 // by byte searches.
 int CopiedText::Find(std::string_view key, bool bLineLimited, bool bCaseSensitive)
 {
-    int nEnd = m_nLength;
-    if (bLineLimited) {
-        const int nLineFeed = FindByte(m_pData, m_nCursor, m_nLength, ByteTest::Exact('\n'));
-        if (nLineFeed >= 0) {
-            nEnd = nLineFeed + 1;
-        }
-    }
+    const int nEnd = bLineLimited ? LineScanEnd() : m_nLength;
     const int nKeyLength = static_cast<int>(key.size());
     const ByteTest first = KeyTest(key[0], bCaseSensitive);
     const bool bByPairs = nKeyLength >= 2 && !SameChar(key[0], key[1], bCaseSensitive);
     const ByteTest second = bByPairs ? KeyTest(key[1], bCaseSensitive) : first;
+    const KeyComparison comparison(key, bCaseSensitive);
     int nAt = m_nCursor;
     while (nAt < nEnd) {
         if (bByPairs) {
@@ -384,15 +476,11 @@ int CopiedText::Find(std::string_view key, bool bLineLimited, bool bCaseSensitiv
             nAt = nPair;
         } else {
             nAt = FindByte(m_pData, nAt, nEnd, first);
-            if (nAt < 0) {
-                return -1;
+            if (nAt < 0 || nKeyLength == 1) {
+                return nAt;
             }
         }
-        int nMatched = 1;
-        while (nMatched < nKeyLength && nAt + nMatched < nEnd &&
-               SameChar(m_pData[nAt + nMatched], key[static_cast<size_t>(nMatched)], bCaseSensitive)) {
-            ++nMatched;
-        }
+        const int nMatched = comparison.MatchedAt(m_pData, nAt, nEnd);
         if (nMatched == nKeyLength) {
             return nAt;
         }
@@ -443,6 +531,10 @@ void GoToLineStartIn(CopiedText& text)
         text.SeekTo(0);
         return;
     }
+    if (text.OnRememberedLine()) {
+        text.SeekTo(text.RememberedLine().nStart);
+        return;
+    }
     const char* pData = text.Data();
     int nScanFrom = nCursor - 1;
     if (nCursor < text.Length() && pData[nCursor] == '\n') {
@@ -454,6 +546,7 @@ void GoToLineStartIn(CopiedText& text)
     }
     const char* pLineFeed = FindLastLineFeed(pData, static_cast<size_t>(nScanFrom) + 1);
     text.SeekTo(pLineFeed ? static_cast<int>(pLineFeed - pData) + 1 : 0);
+    text.RememberLine();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -586,7 +679,7 @@ auto CScriptParser::Run(Operation operation)
 {
     if (const char* pCopy = GetCopy()) {
         const int nCursor = m_pInput->Tell();
-        CopiedText text(pCopy, m_nCopyLength, std::clamp(nCursor, 0, m_nCopyLength));
+        CopiedText text(pCopy, m_nCopyLength, std::clamp(nCursor, 0, m_nCopyLength), &m_line);
         auto result = operation(text);
         if (text.Tell() != nCursor) {
             m_pInput->Seek(text.Tell(), CInput::FromStart);
@@ -608,6 +701,7 @@ bool CScriptParser::AttachWithText(CInput* pInput, std::string_view text)
     m_eCopyState = CopyNotTaken;
     m_pText = nullptr;
     m_nCopyLength = 0;
+    m_line = ScriptLineMemo();
     if (IsReady()) {
         const int nLength = m_pInput->GetLength();
         if (text.data() != nullptr && nLength >= 0 && text.size() == static_cast<size_t>(nLength)) {
@@ -626,11 +720,8 @@ bool CScriptParser::IsReady() const
     return m_pInput && m_pInput->IsOpen();
 }
 
-const char* CScriptParser::GetCopy()
+const char* CScriptParser::TakeCopy()
 {
-    if (m_eCopyState == CopyTaken) {
-        return m_pText;
-    }
     if (m_eCopyState == CopyNotTaken) {
         m_eCopyState = CopyImpossible;
         const int nLength = m_pInput->GetLength();

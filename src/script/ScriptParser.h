@@ -25,6 +25,12 @@
 
 class CInput;
 
+// A line of the parser's text: its first character and its LF (or the text's length).
+struct ScriptLineMemo {
+    int nStart = -1;
+    int nLineFeed = -1;
+};
+
 class CScriptParser {
 public:
     // Where Find looks (the modes are integers in the script formats' contract).
@@ -91,7 +97,9 @@ private:
     bool IsReady() const;
     // The text searched (the copy, or the owner's text), or null when the stream is read
     // character by character.
-    const char* GetCopy();
+    const char* GetCopy() { return m_eCopyState == CopyTaken ? m_pText : TakeCopy(); }
+    // The first reading after attaching, when the stream was not ready then.
+    const char* TakeCopy();
     template <class Operation> auto Run(Operation operation);
     // Finds the key's value token and hands it to store; false when there is none.
     template <class Store> bool ReadToken(std::string_view key, char cSeparator, int nMode, Store store);
@@ -104,4 +112,7 @@ private:
     const char* m_pText = nullptr;   // once taken: m_pCopy's text, or the owner's
     int m_nCopyLength = 0;
     int m_nCopyCapacity = 0;
+    // The line of the last line start found: the line-limited searches on it (most of a
+    // script's) skip both of its scans.
+    ScriptLineMemo m_line;
 };

@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DemoTestSupport.h"
 #include "demo/Demo.h"
+#include "plugin/PluginManager.h"
 #include "script/Effect.h"
 
 namespace {
@@ -466,6 +468,59 @@ TEST_F(DemoFrame, CommandsAddedOrMovedAfterFramesRunOnTime)
     EXPECT_EQ(CommandsOver({1.4f, 1.6f}), (Trace{"y command outside"}));
     pZ->SetTiming(-1.3f, 10.0f, 2);  // "shifted" now falls at 1.7
     EXPECT_EQ(CommandsOver({1.65f, 1.75f}), (Trace{"z command shifted"}));
+}
+
+// A plugin library's effect changes itself through the library's own copy of the effect
+// model; the next frame sees that as well.
+class DemoFrameOfPluginEffects : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(CPluginManager::Instance().LoadDll("demo_test_plugin.dll")); }
+
+    CEffect* Add(const char* szName, float fBegin, float fEnd, int nLayer)
+    {
+        auto* pEffect = static_cast<CEffect*>(CPluginManager::Instance().NewPlugin("Effect", "TraceEffect"));
+        pEffect->SetName(szName);
+        pEffect->SetTiming(fBegin, fEnd, nLayer);
+        m_demo.AddEffect(pEffect);
+        return pEffect;
+    }
+    // What a frame at fTime did, as the plugin logs it: "<effect> drawn" and
+    // "<effect> <command>", in call order.
+    Trace Frame(float fTime)
+    {
+        m_log.Clear();
+        m_demo.RenderFrame(fTime, false);
+        Trace calls;
+        std::istringstream lines(m_log.Text());
+        for (std::string strLine; std::getline(lines, strLine);) {
+            const size_t nCallAt = strLine.find(' ');
+            if (strLine.rfind("@", 0) != 0 || nCallAt == std::string::npos) {
+                continue;
+            }
+            const std::string strEffect = strLine.substr(1, nCallAt - 1);
+            const std::string strCall = strLine.substr(nCallAt + 1);
+            if (strCall.rfind("DoFrame ", 0) == 0) {
+                calls.push_back(strEffect + " drawn");
+            } else if (strCall.rfind("ExecuteCommand ", 0) == 0) {
+                calls.push_back(strEffect + " " + strCall.substr(15));
+            }
+        }
+        return calls;
+    }
+
+    LogCapture m_log;
+    CDemo m_demo;
+};
+
+TEST_F(DemoFrameOfPluginEffects, MovesAndCommandsMadeInThePluginShowAtTheNextFrame)
+{
+    Add("mover", 0.0f, 10.0f, 0)->AddCommand(1.0f, "move 5 10 0");
+    Add("adder", 0.0f, 10.0f, 2)->AddCommand(1.1f, "add 1.4 late");
+    EXPECT_EQ(Frame(0.5f), (Trace{"mover drawn", "adder drawn"}));
+    EXPECT_EQ(Frame(1.2f), (Trace{"mover <move 5 10 0>", "adder <add 1.4 late>", "mover drawn", "adder drawn"}));
+    EXPECT_EQ(Frame(1.3f), (Trace{"adder drawn"}));
+    EXPECT_EQ(Frame(1.5f), (Trace{"adder <late>", "adder drawn"}));
+    EXPECT_EQ(Frame(5.5f), (Trace{"mover drawn", "adder drawn"}));
 }
 
 }  // namespace

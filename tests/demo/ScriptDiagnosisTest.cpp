@@ -119,6 +119,15 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptWarnings, testing::Values(
              {"demo.txt line 1: #Layer = 1.5 is not a number; it reads as 1"}},
     LintCase{"an_end_before_its_begin", "#Effect #Name = \"a\" {\n#Begin = 5\n#End = 3 #Layer = 0 }\n",
              {"demo.txt line 3: #End = 3 is before #Begin = 5: effect a is never active"}},
+    LintCase{"each_effect_by_the_times_of_its_own_block",
+             "#Begin = 9 #Effect #Name = \"a\" { #End = 1 #Layer = 0 }\n"
+             "#Effect #Name = \"b\" { #Begin = 5 #Layer = 0 } #End = 2\n"
+             "#Effect #Name = \"c\" { #Begin = 5 #End = 2 #Layer = 0 }\n",
+             {"demo.txt line 3: #End = 2 is before #Begin = 5: effect c is never active"}},
+    LintCase{"numbers_in_every_form_strtod_reads", "#Effect #Name = \"a\" { #Begin = 2. #End = -.5 #Layer = -3 }\n"
+             "#Effect #Name = \"b\" { #Begin = 0.30000000000000001 #End = +0.3 #Layer = 2. }\n",
+             {"demo.txt line 2: #Layer = 2. is not a number; it reads as 2",
+              "demo.txt line 1: #End = -0.5 is before #Begin = 2: effect a is never active"}},
     LintCase{"an_unterminated_string", "#Resources {\n#Resource #Name = \"logo #Class = \"Texture\" #File = \"a.png\"\n"
              "#Resource #Name = \"b\" #Class = \"Texture\" #File = \"b.png\"\n}\n",
              {"demo.txt line 2: a string opened here is closed only on line 3 (a missing '\"'?)"}}),

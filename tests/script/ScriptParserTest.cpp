@@ -56,6 +56,15 @@ TEST_P(ScriptParserTest, FindHonoursModesCaseAndTheRestartRule)
         {"key", 0, "key", 5, false, -1},
         {"key", 0, "key", -1, false, -1},
         {"ke", 0, "key", P::SEARCH_WHOLE_TEXT, false, -1},
+        // Keys longer than sixteen characters: the characters beyond the sixteenth decide,
+        // in either case, and the text may end within them.
+        {"#abcdefghijklmnoPQ #ABCDEFGHIJKLMNOPQR", 0, "#abcdefghijklmnopqr", P::SEARCH_WHOLE_TEXT, false, 19},
+        {"#abcdefghijklmnopQ #abcdefghijklmnopqr", 0, "#abcdefghijklmnopqr", P::SEARCH_WHOLE_TEXT, true, 19},
+        {"#abcdefghijklmnopqRx", 0, "#abcdefghijklmnopqr", P::SEARCH_WHOLE_TEXT, true, -1},
+        {"#abcdefghijklmnopq", 0, "#abcdefghijklmnopqr", P::SEARCH_WHOLE_TEXT, false, -1},
+        {"#abcdefghijklmnop#abcdefghijklmnopqr", 0, "#abcdefghijklmnopqr", P::SEARCH_WHOLE_TEXT, false, -1},
+        {"#abcdefghijklmnop #abcdefghijklmnopqr", 0, "#abcdefghijklmnopqr", P::SEARCH_WHOLE_TEXT, false, 18},
+        {"#abcdefghijklmno\n#abcdefghijklmnopqr", 0, "#abcdefghijklmnopqr", P::SEARCH_REST_OF_LINE, false, -1},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(std::string(c.szText) + " / " + c.szKey + " mode " + std::to_string(c.nMode));
@@ -502,61 +511,135 @@ TEST(ScriptParserTextFile, ReadsCrLfTextThroughATextModeFile)
 
 namespace {
 
+const char kDifferentialAlphabet[] = "##aAbB= \n\r\"{}<>(),1.x";
+const char* const kDifferentialKeys[] = {"#a",   "##",   "#ab",  "a#",   "aA",   "#b\n", "#",    "b",
+                                         "#A=",  "##a",  "x1",   "#aba", "#aab", "#a#",  "#Ab=", "#abAB"};
+
+// A small random generator, the same on every platform.
+class DifferentialRandom {
+public:
+    unsigned operator()(unsigned nBound)
+    {
+        m_nSeed = m_nSeed * 1103515245u + 12345u;
+        return (m_nSeed >> 16) % nBound;
+    }
+
+private:
+    unsigned m_nSeed = 12345;
+};
+
+// A random text made of the characters the formats care about.
+std::string RandomText(DifferentialRandom& random)
+{
+    std::string strText;
+    const unsigned nLength = random(40);
+    for (unsigned i = 0; i < nLength; ++i) {
+        strText += kDifferentialAlphabet[random(sizeof(kDifferentialAlphabet) - 1)];
+    }
+    return strText;
+}
+
+// One random operation of the parser: its arguments drawn from random, its result and out
+// value returned.
+struct DifferentialOperation {
+    explicit DifferentialOperation(DifferentialRandom& random)
+        : strKey(kDifferentialKeys[random(sizeof(kDifferentialKeys) / sizeof(kDifferentialKeys[0]))]),
+          nMode(static_cast<int>(random(7)) - 1), bCaseSensitive(random(2) == 0), nOperation(random(7))
+    {
+    }
+
+    std::string Describe() const
+    {
+        return " key " + testing::PrintToString(strKey) + " mode " + std::to_string(nMode) + " operation " +
+               std::to_string(nOperation);
+    }
+
+    int Run(CScriptParser& parser, std::string* pOut) const
+    {
+        float afValue[4] = {};
+        int nResult;
+        switch (nOperation) {
+        case 0: return parser.Find(strKey, nMode, bCaseSensitive);
+        case 1: return parser.ReadRawValue(strKey, '=', pOut, nMode);
+        case 2: return parser.ReadString(strKey, '=', pOut, nMode);
+        case 3: return parser.ReadBlock('{', '}', pOut, nMode, true);
+        case 4: return parser.ReadBlock('(', ',', pOut, nMode, false);
+        case 5:
+            nResult = parser.ReadVector2(strKey, '=', afValue, nMode);
+            *pOut = std::to_string(afValue[0]) + "," + std::to_string(afValue[1]);
+            return nResult;
+        default:
+            nResult = parser.GoToLineStart();
+            return nResult + 10 * parser.SkipWhitespace();
+        }
+    }
+
+    std::string strKey;
+    int nMode;
+    bool bCaseSensitive;
+    unsigned nOperation;
+};
+
+constexpr Reading kDifferentialReadings[] = {Reading::ByCharacter, Reading::Copied, Reading::OwnersText};
+
 // The fast searches (on the copy and on the owner's text) against the character-by-
-// character reading, on random texts made of the characters the formats care about: every
-// result, out value and cursor agrees.
+// character reading, on random texts: every result, out value and cursor agrees.
 TEST(ScriptParserDifferential, CopiedAndCharacterReadingsAgree)
 {
-    const char kAlphabet[] = "##aAbB= \n\r\"{}<>(),1.x";
-    const char* const kKeys[] = {"#a", "##", "#ab", "a#", "aA", "#b\n", "#", "b", "#A=", "##a", "x1"};
-    unsigned nSeed = 12345;
-    const auto random = [&nSeed](unsigned nBound) {
-        nSeed = nSeed * 1103515245u + 12345u;
-        return (nSeed >> 16) % nBound;
-    };
+    DifferentialRandom random;
     for (int nRound = 0; nRound < 20000; ++nRound) {
-        std::string strText;
-        const unsigned nLength = random(40);
-        for (unsigned i = 0; i < nLength; ++i) {
-            strText += kAlphabet[random(sizeof(kAlphabet) - 1)];
-        }
-        const int nCursor = static_cast<int>(random(nLength + 1));
-        const std::string strKey = kKeys[random(sizeof(kKeys) / sizeof(kKeys[0]))];
-        const int nMode = static_cast<int>(random(7)) - 1;
-        const bool bCaseSensitive = random(2) == 0;
-        const unsigned nOperation = random(7);
-        SCOPED_TRACE(testing::PrintToString(strText) + " cursor " + std::to_string(nCursor) + " key " +
-                     testing::PrintToString(strKey) + " mode " + std::to_string(nMode) + " operation " +
-                     std::to_string(nOperation));
-        constexpr Reading kReadings[] = {Reading::ByCharacter, Reading::Copied, Reading::OwnersText};
+        const std::string strText = RandomText(random);
+        const int nCursor = static_cast<int>(random(static_cast<unsigned>(strText.size()) + 1));
+        const DifferentialOperation operation(random);
+        SCOPED_TRACE(testing::PrintToString(strText) + " cursor " + std::to_string(nCursor) + operation.Describe());
         std::string astrOut[3];
         int anResult[3];
         int anCursor[3];
         for (int r = 0; r < 3; ++r) {
-            ParsedText text(strText, kReadings[r], nCursor);
-            CScriptParser& parser = text.Parser();
-            float afValue[4] = {};
-            switch (nOperation) {
-            case 0: anResult[r] = parser.Find(strKey, nMode, bCaseSensitive); break;
-            case 1: anResult[r] = parser.ReadRawValue(strKey, '=', &astrOut[r], nMode); break;
-            case 2: anResult[r] = parser.ReadString(strKey, '=', &astrOut[r], nMode); break;
-            case 3: anResult[r] = parser.ReadBlock('{', '}', &astrOut[r], nMode, true); break;
-            case 4: anResult[r] = parser.ReadBlock('(', ',', &astrOut[r], nMode, false); break;
-            case 5:
-                anResult[r] = parser.ReadVector2(strKey, '=', afValue, nMode);
-                astrOut[r] = std::to_string(afValue[0]) + "," + std::to_string(afValue[1]);
-                break;
-            default:
-                anResult[r] = parser.GoToLineStart();
-                anResult[r] += 10 * parser.SkipWhitespace();
-                break;
-            }
+            ParsedText text(strText, kDifferentialReadings[r], nCursor);
+            anResult[r] = operation.Run(text.Parser(), &astrOut[r]);
             anCursor[r] = text.Cursor();
         }
         for (int r = 1; r < 3; ++r) {
-            ASSERT_EQ(anResult[0], anResult[r]) << ReadingName({kReadings[r], 0});
-            ASSERT_EQ(astrOut[0], astrOut[r]) << ReadingName({kReadings[r], 0});
-            ASSERT_EQ(anCursor[0], anCursor[r]) << ReadingName({kReadings[r], 0});
+            ASSERT_EQ(anResult[0], anResult[r]) << ReadingName({kDifferentialReadings[r], 0});
+            ASSERT_EQ(astrOut[0], astrOut[r]) << ReadingName({kDifferentialReadings[r], 0});
+            ASSERT_EQ(anCursor[0], anCursor[r]) << ReadingName({kDifferentialReadings[r], 0});
+        }
+    }
+}
+
+// The same over a series of operations on one attached parser, the stream's cursor moved
+// between some of them as a variable's own reading does: what a parser remembers of the
+// text from one operation to the next never changes a result.
+TEST(ScriptParserDifferential, SeriesOfOperationsAgree)
+{
+    DifferentialRandom random;
+    for (int nRound = 0; nRound < 5000; ++nRound) {
+        const std::string strText = RandomText(random);
+        ParsedText texts[] = {ParsedText(strText, kDifferentialReadings[0]), ParsedText(strText, kDifferentialReadings[1]),
+                              ParsedText(strText, kDifferentialReadings[2])};
+        std::string strTrace = testing::PrintToString(strText);
+        for (int nStep = 0; nStep < 8; ++nStep) {
+            if (random(3) == 0) {
+                const int nCursor = static_cast<int>(random(static_cast<unsigned>(strText.size()) + 1));
+                strTrace += " | seek " + std::to_string(nCursor);
+                for (ParsedText& text : texts) {
+                    text.Parser().GetInput()->Seek(nCursor, CInput::FromStart);
+                }
+            }
+            const DifferentialOperation operation(random);
+            strTrace += " |" + operation.Describe();
+            SCOPED_TRACE(strTrace);
+            std::string astrOut[3];
+            int anResult[3];
+            for (int r = 0; r < 3; ++r) {
+                anResult[r] = operation.Run(texts[r].Parser(), &astrOut[r]);
+            }
+            for (int r = 1; r < 3; ++r) {
+                ASSERT_EQ(anResult[0], anResult[r]) << ReadingName({kDifferentialReadings[r], 0});
+                ASSERT_EQ(astrOut[0], astrOut[r]) << ReadingName({kDifferentialReadings[r], 0});
+                ASSERT_EQ(texts[0].Cursor(), texts[r].Cursor()) << ReadingName({kDifferentialReadings[r], 0});
+            }
         }
     }
 }

@@ -241,7 +241,7 @@ int Mixer::GetRecent(uint32_t nHandle, float* pOut, int nFrames)
     const size_t count = std::min<size_t>(static_cast<size_t>(nFrames), kHistoryFrames);
     size_t at = (channel->historyAt + kHistoryFrames - count) % kHistoryFrames;
     for (size_t i = 0; i < count; ++i, at = (at + 1) % kHistoryFrames)
-        pOut[i] = 0.5f * (channel->history[2 * at] + channel->history[2 * at + 1]);
+        pOut[i] = channel->history[at];
     return BASS_OK;
 }
 
@@ -292,22 +292,32 @@ void Mixer::Remember(Channel& channel, const float* pFrames, int nFrames)
 {
     const size_t count = std::min<size_t>(static_cast<size_t>(nFrames), kHistoryFrames);
     const float* source = pFrames + 2 * (static_cast<size_t>(nFrames) - count);
-    const size_t first = std::min(count, kHistoryFrames - channel.historyAt);
-    std::copy_n(source, 2 * first, channel.history.data() + 2 * channel.historyAt);
-    std::copy_n(source + 2 * first, 2 * (count - first), channel.history.data());
-    channel.historyAt = (channel.historyAt + count) % kHistoryFrames;
+    float* history = channel.history.data();
+    // In at most two runs up to the ring's end, so that each is a plain loop.
+    for (size_t rest = count; rest > 0;) {
+        const size_t run = std::min(rest, kHistoryFrames - channel.historyAt);
+        float* to = history + channel.historyAt;
+        for (size_t i = 0; i < run; ++i)
+            to[i] = 0.5f * (source[2 * i] + source[2 * i + 1]);
+        source += 2 * run;
+        rest -= run;
+        channel.historyAt = (channel.historyAt + run) % kHistoryFrames;
+    }
 }
 
-void Mixer::MixChannel(Channel& channel, int nFrames, int64_t nNanoseconds)
+void Mixer::MixChannel(Channel& channel, int nFrames, int64_t nNanoseconds, bool bFirst)
 {
     channel.bMixed = true;
     channel.mixedFrom = channel.position;
     channel.mixedFrames = nFrames;
     channel.mixedAt = nNanoseconds;
-    m_scratch.resize(2 * static_cast<size_t>(nFrames));
+    // The first channel of a block renders straight into the sum; the others beside it.
+    if (!bFirst)
+        m_scratch.resize(2 * static_cast<size_t>(nFrames));
+    float* frames = bFirst ? m_sum.data() : m_scratch.data();
     int done = 0;
     while (done < nFrames) {
-        const int got = channel.pDecoder->Render(m_scratch.data() + 2 * done, nFrames - done);
+        const int got = channel.pDecoder->Render(frames + 2 * done, nFrames - done);
         done += got;
         channel.position += got;
         if (done == nFrames)
@@ -323,17 +333,26 @@ void Mixer::MixChannel(Channel& channel, int nFrames, int64_t nNanoseconds)
     // A channel that ended in this block is heard no further than its last frame.
     if (channel.bEnded)
         channel.mixedFrames = done;
-    Remember(channel, m_scratch.data(), done);
+    Remember(channel, frames, done);
 
     const float kindVolume = (channel.kind == ChannelKind::Music ? m_nMusicVolume : m_nStreamVolume) / 100.0f;
     const float gain = channel.volume / 100.0f * kindVolume * (m_nMasterVolume / 255.0f);
     const float left = gain * (channel.pan > 0 ? 1.0f - channel.pan / 100.0f : 1.0f);
     const float right = gain * (channel.pan < 0 ? 1.0f + channel.pan / 100.0f : 1.0f);
     float* sum = m_sum.data();
-    const float* frames = m_scratch.data();
-    for (int i = 0; i < done; ++i) {
-        sum[2 * i] += frames[2 * i] * left;
-        sum[2 * i + 1] += frames[2 * i + 1] * right;
+    if (bFirst) {
+        std::fill(sum + 2 * done, sum + 2 * static_cast<size_t>(nFrames), 0.0f);
+        // Full volume, centred, leaves the frames as they are.
+        if (left != 1.0f || right != 1.0f)
+            for (int i = 0; i < done; ++i) {
+                sum[2 * i] *= left;
+                sum[2 * i + 1] *= right;
+            }
+    } else {
+        for (int i = 0; i < done; ++i) {
+            sum[2 * i] += frames[2 * i] * left;
+            sum[2 * i + 1] += frames[2 * i + 1] * right;
+        }
     }
 }
 
@@ -346,10 +365,15 @@ void Mixer::Mix(int16_t* pOut, int nFrames)
 void Mixer::Mix(int16_t* pOut, int nFrames, int64_t nNanoseconds)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_sum.assign(2 * static_cast<size_t>(nFrames), 0.0f);
+    m_sum.resize(2 * static_cast<size_t>(nFrames));
+    bool bSummed = false;
     for (auto& [handle, channel] : m_channels)
-        if (channel.state == BASS_ACTIVE_PLAYING)
-            MixChannel(channel, nFrames, nNanoseconds);
+        if (channel.state == BASS_ACTIVE_PLAYING) {
+            MixChannel(channel, nFrames, nNanoseconds, !bSummed);
+            bSummed = true;
+        }
+    if (!bSummed)
+        std::fill(m_sum.begin(), m_sum.end(), 0.0f);
     ToSamples(m_sum.data(), pOut, m_sum.size());
 }
 

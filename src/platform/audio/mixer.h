@@ -78,7 +78,8 @@ private:
         int pan = 0;
         int64_t position = 0;
         bool bEnded = false;
-        std::vector<float> history = std::vector<float>(2 * kHistoryFrames);
+        // The mean of left and right before volume and pan: all the spectrum reads.
+        std::vector<float> history = std::vector<float>(kHistoryFrames);
         size_t historyAt = 0;
         // The last mixed block: its first frame, its length and when it was mixed.
         bool bMixed = false;
@@ -88,7 +89,8 @@ private:
     };
 
     Channel* Find(uint32_t nHandle);
-    void MixChannel(Channel& channel, int nFrames, int64_t nNanoseconds);
+    // The first channel mixed into a block sets the sum; the others add to it.
+    void MixChannel(Channel& channel, int nFrames, int64_t nNanoseconds, bool bFirst);
     void Remember(Channel& channel, const float* pFrames, int nFrames);
 
     const int m_nRate;

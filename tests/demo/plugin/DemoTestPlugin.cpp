@@ -4,11 +4,14 @@
 // prefixed with "@", so a test reads back the exact call sequence; "@made <class>" and
 // "... destroyed" mark each object's life:
 //   Effect   "TraceEffect"        draws a white quad over the viewport; command "fail"
-//                                 fails, any other succeeds
+//                                 fails, any other succeeds; "move <begin> <end> <layer>"
+//                                 moves the effect and "add <time> <text>" gives it a
+//                                 command, from this library's code
 //   Effect   "FailingLoadEffect"  its LoadData logs a nested line and fails
 //   Resource "TraceResource"      loads nothing, always succeeds
 //   Resource "PathResource"       needs "#AdditionalPath"
 //   Resource "FailingResource"    its Load fails
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -46,6 +49,13 @@ public:
     bool ExecuteCommand(const std::string& strCommand) override
     {
         CLogger::Instance().Write("\n@%s ExecuteCommand <%s>", GetNameRef().c_str(), strCommand.c_str());
+        float fBegin = 0.0f, fEnd = 0.0f;
+        int nLayer = 0, nTextAt = 0;
+        if (std::sscanf(strCommand.c_str(), "move %f %f %d", &fBegin, &fEnd, &nLayer) == 3) {
+            SetTiming(fBegin, fEnd, nLayer);
+        } else if (std::sscanf(strCommand.c_str(), "add %f %n", &fBegin, &nTextAt) == 1 && nTextAt > 0) {
+            AddCommand(fBegin, strCommand.substr(static_cast<size_t>(nTextAt)));
+        }
         return strCommand != "fail";
     }
     bool OnEnter(CDemo*, float fEffectTime, float fDemoTime) override { return TraceFrame("OnEnter", fEffectTime, fDemoTime); }
