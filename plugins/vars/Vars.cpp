@@ -1,6 +1,7 @@
 // Vars.cpp: reading and evaluating the variable classes.
 #include "vars/Vars.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -19,7 +20,7 @@ constexpr int kMode = CScriptParser::SEARCH_REST_OF_LINE;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string Trim(const std::string& text) {
+std::string_view Trim(std::string_view text) {
     size_t first = 0, last = text.size();
     while (first < last && IsBlank(text[first])) ++first;
     while (last > first && IsBlank(text[last - 1])) --last;
@@ -45,48 +46,42 @@ bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::st
     pParser->Skip(static_cast<int>(std::char_traits<char>::length(kValueKey)));
     std::string between;
     if (!pParser->ReadUntil(&between, cOpen) || between.find('\n') != std::string::npos ||
-        Trim(between) != std::string(1, kSeparator)) {
+        Trim(between) != std::string_view(&kSeparator, 1)) {
         return fail();
     }
-    std::string text;
-    if (!pParser->ReadBlock(cOpen, cClose, &text, kMode, false)) {
+    if (!pParser->ReadBlock(cOpen, cClose, pOut, kMode, false)) {
         return fail();
     }
-    *pOut = text;
     return true;
 }
 
-// "a, b, c": between nMin and nMax numbers.
-bool ParseList(const std::string& strText, size_t nMin, size_t nMax, std::vector<float>* pOut) {
-    std::vector<float> values;
+// "a, b, c": between nMin and nMax numbers, read into pOut (room for nMax); their count, or
+// 0 when the text is not such a list.
+size_t ParseList(std::string_view text, size_t nMin, size_t nMax, float* pOut) {
+    size_t nCount = 0;
     size_t start = 0;
     while (true) {
-        size_t comma = strText.find(',', start);
-        float value = 0.0f;
-        if (!ParseNumber(strText.substr(start, comma == std::string::npos ? std::string::npos : comma - start), &value)) {
-            return false;
+        const size_t comma = text.find(',', start);
+        if (nCount == nMax || !ParseNumber(text.substr(start, comma - start), &pOut[nCount])) {
+            return 0;
         }
-        values.push_back(value);
-        if (comma == std::string::npos) {
+        ++nCount;
+        if (comma == std::string_view::npos) {
             break;
         }
         start = comma + 1;
     }
-    if (values.size() < nMin || values.size() > nMax) {
-        return false;
-    }
-    *pOut = values;
-    return true;
+    return nCount >= nMin ? nCount : 0;
 }
 
 float Ease(float u) { return u * u * (3.0f - 2.0f * u); }
 
 }  // namespace
 
-bool ParseNumber(const std::string& strText, float* pOut) {
-    std::string text = Trim(strText);
+bool ParseNumber(std::string_view strText, float* pOut) {
+    std::string_view text = Trim(strText);
     if (!text.empty() && text[0] == '+') {
-        text.erase(0, 1);
+        text.remove_prefix(1);
     }
     if (text.empty()) {
         return false;
@@ -126,29 +121,31 @@ bool CVarString::Parse(CScriptParser* pParser) {
 
 bool CVarColor::Parse(CScriptParser* pParser) {
     std::string text;
-    std::vector<float> values;
+    float values[4];
     if (!ReadDelimitedValue(pParser, '(', ')', &text)) {
         return false;
     }
-    if (!ParseList(text, 3, 4, &values)) {
+    const size_t nCount = ParseList(text, 3, 4, values);
+    if (nCount == 0) {
         CLogger::Instance().Write("\nWARNING - CVarColor::Parse(): (%s) is not 3 or 4 numbers.", text.c_str());
         return false;
     }
-    m_value = Color{values[0], values[1], values[2], values.size() > 3 ? values[3] : 1.0f};
+    m_value = Color{values[0], values[1], values[2], nCount > 3 ? values[3] : 1.0f};
     return true;
 }
 
 bool CVarVector::Parse(CScriptParser* pParser) {
     std::string text;
-    std::vector<float> values;
+    float values[3];
     if (!ReadDelimitedValue(pParser, '(', ')', &text)) {
         return false;
     }
-    if (!ParseList(text, 2, 3, &values)) {
+    const size_t nCount = ParseList(text, 2, 3, values);
+    if (nCount == 0) {
         CLogger::Instance().Write("\nWARNING - CVarVector::Parse(): (%s) is not 2 or 3 numbers.", text.c_str());
         return false;
     }
-    m_value = Vector{values[0], values[1], values.size() > 2 ? values[2] : 0.0f};
+    m_value = Vector{values[0], values[1], nCount > 2 ? values[2] : 0.0f};
     return true;
 }
 
@@ -166,9 +163,8 @@ bool CVarKeyframes::Parse(CScriptParser* pParser) {
     return true;
 }
 
-bool CVarKeyframes::SetFromText(const std::string& strText) {
+bool CVarKeyframes::SetFromText(std::string_view strText) {
     EInterpolation interpolation = Linear;
-    std::vector<Key> keys;
     size_t pos = 0;
     auto skipSeparators = [&] {
         while (pos < strText.size() && (IsBlank(strText[pos]) || strText[pos] == ',')) ++pos;
@@ -177,7 +173,7 @@ bool CVarKeyframes::SetFromText(const std::string& strText) {
     if (pos < strText.size() && strText[pos] != '(') {
         size_t end = pos;
         while (end < strText.size() && !IsBlank(strText[end]) && strText[end] != '(') ++end;
-        const std::string word = strText.substr(pos, end - pos);
+        const std::string_view word = strText.substr(pos, end - pos);
         if (word == "linear") {
             interpolation = Linear;
         } else if (word == "step") {
@@ -189,6 +185,9 @@ bool CVarKeyframes::SetFromText(const std::string& strText) {
         }
         pos = end;
     }
+    std::vector<Key> keys;
+    // Every key opens with "(": one allocation however many there are.
+    keys.reserve(static_cast<size_t>(std::count(strText.begin() + pos, strText.end(), '(')));
     while (true) {
         skipSeparators();
         if (pos >= strText.size()) {
@@ -197,9 +196,9 @@ bool CVarKeyframes::SetFromText(const std::string& strText) {
         if (strText[pos] != '(') {
             return false;
         }
-        size_t close = strText.find(')', pos);
-        std::vector<float> pair;
-        if (close == std::string::npos || !ParseList(strText.substr(pos + 1, close - pos - 1), 2, 2, &pair)) {
+        const size_t close = strText.find(')', pos);
+        float pair[2];
+        if (close == std::string_view::npos || ParseList(strText.substr(pos + 1, close - pos - 1), 2, 2, pair) == 0) {
             return false;
         }
         if (!keys.empty() && pair[0] < keys.back().fTime) {
