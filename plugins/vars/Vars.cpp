@@ -49,9 +49,12 @@ bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::st
         Trim(between) != std::string_view(&kSeparator, 1)) {
         return fail();
     }
-    if (!pParser->ReadBlock(cOpen, cClose, pOut, kMode, false)) {
+    // The cursor stands on cOpen: the block is what follows it up to cClose, which is consumed.
+    pOut->clear();
+    if (!pParser->Skip(1) || !pParser->ReadUntil(pOut, cClose)) {
         return fail();
     }
+    pParser->Skip(1);
     return true;
 }
 
