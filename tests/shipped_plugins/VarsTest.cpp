@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,32 @@ TEST(VarsTest, NumbersReadStrictly) {
         EXPECT_EQ(ParseBlock(host, Entry("n", "Number", c.value)), c.ok) << c.value;
         EXPECT_FLOAT_EQ(host.number.Get(), c.expected) << c.value;
     }
+}
+
+// Short decimals take a quicker road than other numbers; both must give the nearest float.
+TEST(VarsTest, ShortDecimalsReadToTheNearestFloat) {
+    int nMismatches = 0;
+    std::string first;
+    for (int nFraction = 0; nFraction <= 7; ++nFraction) {
+        for (int64_t nMantissa = 0; nMantissa < 100000000; nMantissa += nMantissa < 100000 ? 1 : 9973) {
+            std::string digits = std::to_string(nMantissa);
+            if (static_cast<int>(digits.size()) <= nFraction) {
+                digits.insert(0, static_cast<size_t>(nFraction) + 1 - digits.size(), '0');
+            }
+            if (nFraction > 0) {
+                digits.insert(digits.size() - static_cast<size_t>(nFraction), 1, '.');
+            }
+            for (const std::string& text : {digits, "-" + digits}) {
+                float expected = 0.0f;
+                std::from_chars(text.data(), text.data() + text.size(), expected);
+                float read = 0.0f;
+                if (!ParseNumber(text, &read) || std::memcmp(&read, &expected, sizeof read) != 0) {
+                    if (nMismatches++ == 0) first = text;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(nMismatches, 0) << "first: " << first;
 }
 
 TEST(VarsTest, NumbersIgnoreADecimalCommaLocale) {
