@@ -28,10 +28,11 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first);
 }
 
-// "#Value = <open> ... <close>": the text between the delimiters. The key, the separator and
-// the opening delimiter share the entry's line; the text may run over several lines. On
-// failure the cursor is where it was.
-bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::string* pOut) {
+// "#Value = <open> ... <close>": the text between the delimiters, a view into *pRead. The
+// key, the separator and the opening delimiter share the entry's line; the text may run
+// over several lines. On failure the cursor is where it was.
+bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::string* pRead,
+                        std::string_view* pBlock) {
     CInput* pInput = pParser->GetInput();
     const int nStart = pParser->Tell();
     if (!pInput || nStart < 0) {
@@ -45,17 +46,23 @@ bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::st
         return fail();
     }
     pParser->Skip(static_cast<int>(std::char_traits<char>::length(kValueKey)));
-    std::string between;
-    if (!pParser->ReadUntil(&between, cOpen) || between.find('\n') != std::string::npos ||
-        Trim(between) != std::string_view(&kSeparator, 1)) {
+    // One read up to the first cClose; the first cOpen must come before it, after nothing
+    // but the separator and blanks on the key's line.
+    pRead->clear();
+    if (!pParser->ReadUntil(pRead, cClose)) {
         return fail();
     }
-    // The cursor stands on cOpen: the block is what follows it up to cClose, which is consumed.
-    pOut->clear();
-    if (!pParser->Skip(1) || !pParser->ReadUntil(pOut, cClose)) {
+    const std::string_view read = *pRead;
+    const size_t open = read.find(cOpen);
+    if (open == std::string_view::npos) {
+        return fail();
+    }
+    const std::string_view between = read.substr(0, open);
+    if (between.find('\n') != std::string_view::npos || Trim(between) != std::string_view(&kSeparator, 1)) {
         return fail();
     }
     pParser->Skip(1);
+    *pBlock = read.substr(open + 1);
     return true;
 }
 
@@ -160,14 +167,16 @@ bool CVarString::Parse(CScriptParser* pParser) {
 }
 
 bool CVarColor::Parse(CScriptParser* pParser) {
-    std::string text;
+    std::string read;
+    std::string_view text;
     float values[4];
-    if (!ReadDelimitedValue(pParser, '(', ')', &text)) {
+    if (!ReadDelimitedValue(pParser, '(', ')', &read, &text)) {
         return false;
     }
     const size_t nCount = ParseList(text, 3, 4, values);
     if (nCount == 0) {
-        CLogger::Instance().Write("\nWARNING - CVarColor::Parse(): (%s) is not 3 or 4 numbers.", text.c_str());
+        CLogger::Instance().Write("\nWARNING - CVarColor::Parse(): (%.*s) is not 3 or 4 numbers.",
+                                  static_cast<int>(text.size()), text.data());
         return false;
     }
     m_value = Color{values[0], values[1], values[2], nCount > 3 ? values[3] : 1.0f};
@@ -175,14 +184,16 @@ bool CVarColor::Parse(CScriptParser* pParser) {
 }
 
 bool CVarVector::Parse(CScriptParser* pParser) {
-    std::string text;
+    std::string read;
+    std::string_view text;
     float values[3];
-    if (!ReadDelimitedValue(pParser, '(', ')', &text)) {
+    if (!ReadDelimitedValue(pParser, '(', ')', &read, &text)) {
         return false;
     }
     const size_t nCount = ParseList(text, 2, 3, values);
     if (nCount == 0) {
-        CLogger::Instance().Write("\nWARNING - CVarVector::Parse(): (%s) is not 2 or 3 numbers.", text.c_str());
+        CLogger::Instance().Write("\nWARNING - CVarVector::Parse(): (%.*s) is not 2 or 3 numbers.",
+                                  static_cast<int>(text.size()), text.data());
         return false;
     }
     m_value = Vector{values[0], values[1], nCount > 2 ? values[2] : 0.0f};
@@ -190,14 +201,15 @@ bool CVarVector::Parse(CScriptParser* pParser) {
 }
 
 bool CVarKeyframes::Parse(CScriptParser* pParser) {
-    std::string text;
-    if (!ReadDelimitedValue(pParser, '{', '}', &text)) {
+    std::string read;
+    std::string_view text;
+    if (!ReadDelimitedValue(pParser, '{', '}', &read, &text)) {
         return false;
     }
     if (!SetFromText(text)) {
         CLogger::Instance().Write(
             "\nWARNING - CVarKeyframes::Parse(): expected { [linear|step|smooth] (time, value) ... } "
-            "in ascending order of time, got {%s}.", text.c_str());
+            "in ascending order of time, got {%.*s}.", static_cast<int>(text.size()), text.data());
         return false;
     }
     return true;
