@@ -61,7 +61,7 @@ bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::st
     if (between.find('\n') != std::string_view::npos || Trim(between) != std::string_view(&kSeparator, 1)) {
         return fail();
     }
-    pParser->Skip(1);
+    pParser->Skip(1);  // past cClose
     *pBlock = read.substr(open + 1);
     return true;
 }
