@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "log/Logger.h"
 #include "texture/Bitmap.h"
+#include "texture/BoxFilter.h"
 #include "texture/RenderContextData.h"
 #include "texture/TextureFormats.h"
 #include "texture/TextureLimits.h"
@@ -95,14 +98,19 @@ bool IsPowerOfTwo(int n)
 // Who builds the mipmap levels of a texture. GLU does it on the processor and first rescales
 // a size that is not a power of two; a driver that can generate them does the same box
 // filtering where the data already is. The driver's way is taken only at sizes that are
-// powers of two, where GLU would not rescale, so the levels come out the same size.
-enum class MipmapBuilder { Generate, GenerateOnUpload, Glu };
+// powers of two, where GLU would not rescale, so the levels come out the same size. Where
+// the renderer itself runs on the processor, its generation renders each level, which costs
+// more than the box filter does here; images of whole bytes per component then have their
+// levels built here, as GLU builds them, and uploaded one by one.
+enum class MipmapBuilder { Processor, Generate, GenerateOnUpload, Glu };
 
-MipmapBuilder ChooseMipmapBuilder(int nWidth, int nHeight)
+MipmapBuilder ChooseMipmapBuilder(const PixelLayout& layout, int nWidth, int nHeight)
 {
     const CGLExtensions& ext = GLExtensionTable();
     if (!IsPowerOfTwo(nWidth) || !IsPowerOfTwo(nHeight))
         return MipmapBuilder::Glu;
+    if (layout.type == GL_UNSIGNED_BYTE && RendererRunsOnTheProcessor())
+        return MipmapBuilder::Processor;
     if (ext.GL_EXT_framebuffer_object && ext.glGenerateMipmapEXT != nullptr)
         return MipmapBuilder::Generate;
     if (ext.GL_SGIS_generate_mipmap || ext.OpenGL14)
@@ -110,11 +118,58 @@ MipmapBuilder ChooseMipmapBuilder(int nWidth, int nHeight)
     return MipmapBuilder::Glu;
 }
 
-// Uploads level 0 and has every level below it built, the way the driver offers.
-void UploadMipmapped(const InternalFormat& internal, const PixelLayout& layout, int nWidth, int nHeight,
+PixelBytes PixelBytesOf(const PixelLayout& layout)
+{
+    switch (layout.format) {
+    case GL_LUMINANCE: return PixelBytes::Grey;
+    case GL_BGR_EXT: return PixelBytes::BGR;
+    default: return PixelBytes::BGRA;
+    }
+}
+
+// Uploads level 0 as given and each level below it as the box filter builds them. The levels
+// are built on a second thread while level 0 goes up, since both only read the image (on
+// this one where no thread can be had). False when the memory for the levels cannot be had.
+bool UploadBoxFilteredLevels(const InternalFormat& internal, const PixelLayout& layout, int nWidth, int nHeight,
+                             const void* pPixels)
+{
+    const PixelBytes above = PixelBytesOf(layout);
+    const PixelBytes below = BelowPixelBytes(above);
+    std::unique_ptr<unsigned char[]> levels(new (std::nothrow) unsigned char[LevelsBytes(nWidth, nHeight, above)]);
+    if (!levels)
+        return false;
+    const unsigned char* pImage = static_cast<const unsigned char*>(pPixels);
+    const size_t nPitch = AlignedPitch(nWidth, BytesPerPixel(above));
+    std::thread builder;
+    try {
+        builder = std::thread(BuildLevels, pImage, nPitch, nWidth, nHeight, above, levels.get());
+    } catch (const std::system_error&) {
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, internal.format, nWidth, nHeight, 0, layout.format, layout.type, pPixels);
+    if (builder.joinable())
+        builder.join();
+    else
+        BuildLevels(pImage, nPitch, nWidth, nHeight, above, levels.get());
+
+    const GLenum belowFormat = below == PixelBytes::Grey ? GL_LUMINANCE : GL_RGBA;
+    const unsigned char* pLevel = levels.get();
+    for (GLint level = 1; nWidth > 1 || nHeight > 1; ++level) {
+        nWidth = std::max(1, nWidth / 2);
+        nHeight = std::max(1, nHeight / 2);
+        glTexImage2D(GL_TEXTURE_2D, level, internal.format, nWidth, nHeight, 0, belowFormat, GL_UNSIGNED_BYTE, pLevel);
+        pLevel += AlignedPitch(nWidth, BytesPerPixel(below)) * nHeight;
+    }
+    return true;
+}
+
+// Uploads level 0 and has every level below it built, the way the driver offers. False when
+// the memory for building them here cannot be had.
+bool UploadMipmapped(const InternalFormat& internal, const PixelLayout& layout, int nWidth, int nHeight,
                      const void* pPixels)
 {
-    switch (ChooseMipmapBuilder(nWidth, nHeight)) {
+    switch (ChooseMipmapBuilder(layout, nWidth, nHeight)) {
+    case MipmapBuilder::Processor:
+        return UploadBoxFilteredLevels(internal, layout, nWidth, nHeight, pPixels);
     case MipmapBuilder::Generate:
         glTexImage2D(GL_TEXTURE_2D, 0, internal.format, nWidth, nHeight, 0, layout.format, layout.type, pPixels);
         GLExtensionTable().glGenerateMipmapEXT(GL_TEXTURE_2D);
@@ -128,6 +183,7 @@ void UploadMipmapped(const InternalFormat& internal, const PixelLayout& layout, 
         gluBuild2DMipmaps(GL_TEXTURE_2D, internal.format, nWidth, nHeight, layout.format, layout.type, pPixels);
         break;
     }
+    return true;
 }
 
 // GLU rescales a size that is not a power of two before it builds the levels, and that
@@ -250,7 +306,8 @@ bool CTexture2D::LoadBitmap(CBitmap& bitmap, CInput* pInput, const char* szExten
     log.Write("\n  Uploading and setting up.");
     if (bMipmaps) {
         log.Write(" Computing %u mipmap levels.", nLevels);
-        UploadMipmapped(internal, layout, nUploadWidth, nUploadHeight, pPixels);
+        if (!UploadMipmapped(internal, layout, nUploadWidth, nUploadHeight, pPixels))
+            return OutOfMemory();
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         if (settings.filter == 2)
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);

@@ -37,7 +37,7 @@ int EffectiveBPP(int nSettingsBPP);
 InternalFormat ChooseInternalFormat(int nSettingsBPP, bool bAlpha, bool bCompress, CompressionSupport support);
 
 // Mipmap levels down to 1 x 1 of the larger side; used for the log and the compression
-// count only (GLU builds the levels itself).
+// count only (whoever builds the levels counts them itself).
 unsigned CountMipmapLevels(int nWidth, int nHeight);
 
 // Bytes an uncompressed texture accounts for; a mipmap chain adds a third.

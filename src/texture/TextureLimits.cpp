@@ -1,5 +1,5 @@
 // TextureLimits.cpp: device texture size limit, the optional cap below it, the renderer
-// that cannot take anisotropy.
+// that cannot take anisotropy, the renderers that run on the processor.
 #include "texture/TextureLimits.h"
 
 #include <GL/gl.h>
@@ -31,6 +31,12 @@ int GetMaxTextureSize()
 bool AnisotropyStallsTheRenderer()
 {
     return UtilGL::RenderContext::GetRenderer().find("llvmpipe") != std::string::npos;
+}
+
+bool RendererRunsOnTheProcessor()
+{
+    const std::string renderer = UtilGL::RenderContext::GetRenderer();
+    return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
 }
 
 }  // namespace UtilGL::Texturing

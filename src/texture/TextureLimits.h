@@ -1,5 +1,5 @@
-// TextureLimits.h: the largest texture side the loaders create, and whether the renderer can
-// take anisotropic filtering.
+// TextureLimits.h: the largest texture side the loaders create, whether the renderer can
+// take anisotropic filtering, and whether it runs on the processor.
 //
 // That is the device's GL_MAX_TEXTURE_SIZE, lowered by the size cap when one is set. The cap
 // lets a run (or a test) behave like a device with smaller textures; 0 means no cap.
@@ -16,5 +16,9 @@ int GetMaxTextureSize();
 // anisotropy, so that a demo with 4 samples per pixel stalls. There textures go without
 // anisotropy; the player logs it.
 bool AnisotropyStallsTheRenderer();
+
+// Mesa's software renderers (llvmpipe, softpipe): what they draw, including the mipmap levels
+// they generate, is drawn on the processor.
+bool RendererRunsOnTheProcessor();
 
 }  // namespace UtilGL::Texturing

@@ -2,7 +2,8 @@
 //
 // It owns everything the render context holds besides its state cache:
 // - image textures (CTexture2D::Load: FreeImage decoding over a CInput, the device limit,
-//   mipmaps, anisotropy, compression) and flat and depth textures (LoadFlat, CTextureDepth);
+//   mipmaps by the driver, GLU or the box filter (BoxFilter.h), anisotropy, compression)
+//   and flat and depth textures (LoadFlat, CTextureDepth);
 // - the texture registry: one OpenGL texture per loaded name, holder counts, the first
 //   loader's properties, and the texture memory total (emptied by every context creation);
 // - the active texture unit selection the state cache keys its unit states by;

@@ -20,6 +20,7 @@
 #include "texture/Bitmap.h"
 #include "texture/RenderContextData.h"
 #include "texture/TextureDepth.h"
+#include "texture/TextureFormats.h"
 #include "texture/TextureLimits.h"
 #include "texture/TextureRegistry.h"
 #include "texture/TextureUnit.h"
@@ -296,7 +297,7 @@ TEST_F(TextureTest, MipmapsOfARgbPictureWhoseSidesAreNotPowersOfTwo)
 }
 
 // Every level of a mipmapped texture, as OpenGL gives it back.
-std::vector<std::vector<unsigned char>> ReadLevels(GLuint handle)
+std::vector<std::vector<unsigned char>> ReadLevels(GLuint handle, GLenum format = GL_RGB, int nComponents = 3)
 {
     std::vector<std::vector<unsigned char>> levels;
     glBindTexture(GL_TEXTURE_2D, handle);
@@ -307,15 +308,31 @@ std::vector<std::vector<unsigned char>> ReadLevels(GLuint handle)
         glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
         if (width == 0 || height == 0)
             break;
-        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3 + 2);
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * nComponents + 2);
         pixels[pixels.size() - 2] = static_cast<unsigned char>(width);
         pixels[pixels.size() - 1] = static_cast<unsigned char>(height);
-        glGetTexImage(GL_TEXTURE_2D, level, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        glGetTexImage(GL_TEXTURE_2D, level, format, GL_UNSIGNED_BYTE, pixels.data());
         levels.push_back(std::move(pixels));
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     return levels;
 }
+
+// The renderer's name as the player sees it, for the length of a scope: the mipmap levels
+// are built by the driver or on the processor by what it names.
+class RendererOverride {
+public:
+    explicit RendererOverride(const char* szName) : m_saved(CUtilGL::Instance()->renderer)
+    {
+        CUtilGL::Instance()->renderer = szName;
+    }
+    ~RendererOverride() { CUtilGL::Instance()->renderer = m_saved; }
+    RendererOverride(const RendererOverride&) = delete;
+    RendererOverride& operator=(const RendererOverride&) = delete;
+
+private:
+    std::string m_saved;
+};
 
 // The driver's levels against GLU's from the same pixels: the same sizes, level 0 the same
 // bytes, and the same box filter below it to within rounding, which each level builds on
@@ -337,6 +354,7 @@ TEST_F(TextureTest, DriverBuiltMipmapsMatchGluLevelByLevel)
     glDeleteTextures(1, &reference);
     ASSERT_EQ(expected.size(), 8u);
 
+    const RendererOverride hardware("A graphics card");
     CGLExtensions& ext = GetGLExtensionTable();
     const CGLExtensions saved = ext;
     struct Way {
@@ -361,6 +379,82 @@ TEST_F(TextureTest, DriverBuiltMipmapsMatchGluLevelByLevel)
         texture.Free();
     }
     ext = saved;
+}
+
+// Where the renderer runs on the processor the loader builds the levels itself: the bytes of
+// each level are GLU's, for each kind of pixel it takes that way, at shapes whose levels
+// reach a side of 1 early.
+TEST_F(TextureTest, ProcessorBuiltMipmapsAreGlusByteForByte)
+{
+    struct Case {
+        const char* file;
+        const char* arguments;
+        const char* prefix;
+        unsigned bpp;
+    };
+    const Case cases[] = {
+        {"noise.png", "-size 128x64 -seed 3 plasma:red-blue -depth 8", "PNG24:", 24},
+        {"noise-alpha.png", "-size 32x128 -seed 4 plasma:green-yellow -depth 8 -alpha set -channel A -evaluate set 60% +channel",
+         "PNG32:", 32},
+        {"narrow.png", "-size 2x32 -seed 5 plasma:red-blue -depth 8", "PNG32:", 32},
+        {"grey.bmp", "-size 16x4 -seed 6 plasma:red-blue -colors 200 -type Palette -compress none", "BMP3:", 8},
+    };
+    const RendererOverride software("llvmpipe (the processor)");
+    for (const Case& c : cases) {
+        const std::string extension = std::string(c.file).substr(std::string(c.file).rfind('.') + 1);
+        const std::vector<unsigned char> bytes = ImageFiles::Read(m_files.Convert(c.arguments, c.file, c.prefix));
+        CInputMemory input;
+        input.Open(bytes.data(), static_cast<int>(bytes.size()));
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.Load(&input, extension.c_str())) << c.file;
+        ASSERT_EQ(bitmap.GetBPP(), c.bpp) << c.file;
+        UtilGL::Texturing::PixelLayout layout = {};
+        ASSERT_TRUE(UtilGL::Texturing::GetPixelLayout(bitmap.GetBPP(), &layout));
+        const GLint internal = layout.hasAlpha ? GL_RGBA8 : GL_RGB8;
+        GLuint reference = 0;
+        glGenTextures(1, &reference);
+        glBindTexture(GL_TEXTURE_2D, reference);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, internal, static_cast<GLint>(bitmap.GetWidth()), static_cast<GLint>(bitmap.GetHeight()),
+                          layout.format, layout.type, bitmap.GetBits());
+        const std::vector<std::vector<unsigned char>> expected = ReadLevels(reference, GL_RGBA, 4);
+        glDeleteTextures(1, &reference);
+
+        const TextureLoadSettings trilinear{32, 3, false, false};
+        CTexture2D texture;
+        ASSERT_TRUE(LoadBytes(&texture, bytes, c.file, extension.c_str(), &trilinear)) << c.file;
+        EXPECT_EQ(InternalFormatOf(texture.GetHandle()), internal) << c.file;
+        const std::vector<std::vector<unsigned char>> levels = ReadLevels(texture.GetHandle(), GL_RGBA, 4);
+        ASSERT_EQ(levels.size(), expected.size()) << c.file;
+        for (size_t level = 0; level < levels.size(); ++level)
+            EXPECT_TRUE(levels[level] == expected[level]) << c.file << " level " << level;
+    }
+}
+
+// Rows of levels whose bytes are not a multiple of 4 are padded to it: GLU builds those levels
+// tight and has them read padded, so the driver's levels are the measure there, to within its
+// rounding as above.
+TEST_F(TextureTest, ProcessorBuiltMipmapsOfPaddedRowsMatchTheDrivers)
+{
+    const std::vector<unsigned char> bytes =
+        ImageFiles::Read(m_files.Convert("-size 2x32 -seed 5 plasma:red-blue -depth 8", "narrow.png", "PNG24:"));
+    const TextureLoadSettings trilinear{32, 3, false, false};
+    std::vector<std::vector<unsigned char>> byRenderer[2];
+    const char* renderers[] = {"A graphics card", "llvmpipe (the processor)"};
+    for (int i = 0; i < 2; ++i) {
+        const RendererOverride renderer(renderers[i]);
+        CTexture2D texture;
+        ASSERT_TRUE(LoadBytes(&texture, bytes, renderers[i], "png", &trilinear));
+        byRenderer[i] = ReadLevels(texture.GetHandle());
+    }
+    ASSERT_EQ(byRenderer[0].size(), 6u);
+    ASSERT_EQ(byRenderer[1].size(), byRenderer[0].size());
+    for (size_t level = 0; level < byRenderer[0].size(); ++level) {
+        ASSERT_EQ(byRenderer[1][level].size(), byRenderer[0][level].size()) << "level " << level;
+        int largest = 0;
+        for (size_t i = 0; i < byRenderer[0][level].size(); ++i)
+            largest = std::max(largest, std::abs(byRenderer[1][level][i] - byRenderer[0][level][i]));
+        EXPECT_LE(largest, level == 0 ? 0 : 1 + static_cast<int>(level) / 2) << "level " << level;
+    }
 }
 
 TEST_F(TextureTest, FilterAndAnisotropySettingsGiveTheirParameters)
