@@ -1,8 +1,10 @@
 // Vars.cpp: reading and evaluating the variable classes.
 #include "vars/Vars.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "io/Input.h"
 #include "log/Logger.h"
@@ -19,17 +21,18 @@ constexpr int kMode = CScriptParser::SEARCH_REST_OF_LINE;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string Trim(const std::string& text) {
+std::string_view Trim(std::string_view text) {
     size_t first = 0, last = text.size();
     while (first < last && IsBlank(text[first])) ++first;
     while (last > first && IsBlank(text[last - 1])) --last;
     return text.substr(first, last - first);
 }
 
-// "#Value = <open> ... <close>": the text between the delimiters. The key, the separator and
-// the opening delimiter share the entry's line; the text may run over several lines. On
-// failure the cursor is where it was.
-bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::string* pOut) {
+// "#Value = <open> ... <close>": the text between the delimiters, a view into *pRead. The
+// key, the separator and the opening delimiter share the entry's line; the text may run
+// over several lines. On failure the cursor is where it was.
+bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::string* pRead,
+                        std::string_view* pBlock) {
     CInput* pInput = pParser->GetInput();
     const int nStart = pParser->Tell();
     if (!pInput || nStart < 0) {
@@ -43,39 +46,75 @@ bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::st
         return fail();
     }
     pParser->Skip(static_cast<int>(std::char_traits<char>::length(kValueKey)));
-    std::string between;
-    if (!pParser->ReadUntil(&between, cOpen) || between.find('\n') != std::string::npos ||
-        Trim(between) != std::string(1, kSeparator)) {
+    // One read up to the first cClose; the first cOpen must come before it, after nothing
+    // but the separator and blanks on the key's line.
+    pRead->clear();
+    if (!pParser->ReadUntil(pRead, cClose)) {
         return fail();
     }
-    std::string text;
-    if (!pParser->ReadBlock(cOpen, cClose, &text, kMode, false)) {
+    const std::string_view read = *pRead;
+    const size_t open = read.find(cOpen);
+    if (open == std::string_view::npos) {
         return fail();
     }
-    *pOut = text;
+    const std::string_view between = read.substr(0, open);
+    if (between.find('\n') != std::string_view::npos || Trim(between) != std::string_view(&kSeparator, 1)) {
+        return fail();
+    }
+    pParser->Skip(1);  // past cClose
+    *pBlock = read.substr(open + 1);
     return true;
 }
 
-// "a, b, c": between nMin and nMax numbers.
-bool ParseList(const std::string& strText, size_t nMin, size_t nMax, std::vector<float>* pOut) {
-    std::vector<float> values;
+// "a, b, c": between nMin and nMax numbers, read into pOut (room for nMax); their count, or
+// 0 when the text is not such a list.
+size_t ParseList(std::string_view text, size_t nMin, size_t nMax, float* pOut) {
+    size_t nCount = 0;
     size_t start = 0;
     while (true) {
-        size_t comma = strText.find(',', start);
-        float value = 0.0f;
-        if (!ParseNumber(strText.substr(start, comma == std::string::npos ? std::string::npos : comma - start), &value)) {
-            return false;
+        const size_t comma = text.find(',', start);
+        if (nCount == nMax || !ParseNumber(text.substr(start, comma - start), &pOut[nCount])) {
+            return 0;
         }
-        values.push_back(value);
-        if (comma == std::string::npos) {
+        ++nCount;
+        if (comma == std::string_view::npos) {
             break;
         }
         start = comma + 1;
     }
-    if (values.size() < nMin || values.size() > nMax) {
+    return nCount >= nMin ? nCount : 0;
+}
+
+// "[-]ddd[.ddd]" of at most 7 digits, the form script values take: the digits make an integer
+// below 2^24 and the divisor a power of ten up to 10^6, both exact in a float, so one float
+// division rounds the decimal correctly, to the value a full decimal reader gives. False,
+// with nothing written, for any other form.
+bool ShortDecimal(std::string_view text, float* pOut) {
+    constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f};
+    constexpr int kMaxDigits = 7;
+    const bool bNegative = !text.empty() && text[0] == '-';
+    int nDigits = 0;
+    int nFraction = -1;  // digits after the point, once there is one
+    int32_t nMantissa = 0;
+    for (size_t pos = bNegative ? 1 : 0; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c >= '0' && c <= '9') {
+            if (++nDigits > kMaxDigits) {
+                return false;
+            }
+            nMantissa = nMantissa * 10 + (c - '0');
+            nFraction += nFraction >= 0 ? 1 : 0;
+        } else if (c == '.' && nFraction < 0 && nDigits > 0) {
+            nFraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (nDigits == 0 || nFraction == 0) {
         return false;
     }
-    *pOut = values;
+    const float fValue = static_cast<float>(nMantissa) / kPowersOfTen[nFraction > 0 ? nFraction : 0];
+    *pOut = bNegative ? -fValue : fValue;
     return true;
 }
 
@@ -83,13 +122,16 @@ float Ease(float u) { return u * u * (3.0f - 2.0f * u); }
 
 }  // namespace
 
-bool ParseNumber(const std::string& strText, float* pOut) {
-    std::string text = Trim(strText);
+bool ParseNumber(std::string_view strText, float* pOut) {
+    std::string_view text = Trim(strText);
     if (!text.empty() && text[0] == '+') {
-        text.erase(0, 1);
+        text.remove_prefix(1);
     }
     if (text.empty()) {
         return false;
+    }
+    if (ShortDecimal(text, pOut)) {
+        return true;
     }
     float value = 0.0f;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -125,50 +167,56 @@ bool CVarString::Parse(CScriptParser* pParser) {
 }
 
 bool CVarColor::Parse(CScriptParser* pParser) {
-    std::string text;
-    std::vector<float> values;
-    if (!ReadDelimitedValue(pParser, '(', ')', &text)) {
+    std::string read;
+    std::string_view text;
+    float values[4];
+    if (!ReadDelimitedValue(pParser, '(', ')', &read, &text)) {
         return false;
     }
-    if (!ParseList(text, 3, 4, &values)) {
-        CLogger::Instance().Write("\nWARNING - CVarColor::Parse(): (%s) is not 3 or 4 numbers.", text.c_str());
+    const size_t nCount = ParseList(text, 3, 4, values);
+    if (nCount == 0) {
+        CLogger::Instance().Write("\nWARNING - CVarColor::Parse(): (%.*s) is not 3 or 4 numbers.",
+                                  static_cast<int>(text.size()), text.data());
         return false;
     }
-    m_value = Color{values[0], values[1], values[2], values.size() > 3 ? values[3] : 1.0f};
+    m_value = Color{values[0], values[1], values[2], nCount > 3 ? values[3] : 1.0f};
     return true;
 }
 
 bool CVarVector::Parse(CScriptParser* pParser) {
-    std::string text;
-    std::vector<float> values;
-    if (!ReadDelimitedValue(pParser, '(', ')', &text)) {
+    std::string read;
+    std::string_view text;
+    float values[3];
+    if (!ReadDelimitedValue(pParser, '(', ')', &read, &text)) {
         return false;
     }
-    if (!ParseList(text, 2, 3, &values)) {
-        CLogger::Instance().Write("\nWARNING - CVarVector::Parse(): (%s) is not 2 or 3 numbers.", text.c_str());
+    const size_t nCount = ParseList(text, 2, 3, values);
+    if (nCount == 0) {
+        CLogger::Instance().Write("\nWARNING - CVarVector::Parse(): (%.*s) is not 2 or 3 numbers.",
+                                  static_cast<int>(text.size()), text.data());
         return false;
     }
-    m_value = Vector{values[0], values[1], values.size() > 2 ? values[2] : 0.0f};
+    m_value = Vector{values[0], values[1], nCount > 2 ? values[2] : 0.0f};
     return true;
 }
 
 bool CVarKeyframes::Parse(CScriptParser* pParser) {
-    std::string text;
-    if (!ReadDelimitedValue(pParser, '{', '}', &text)) {
+    std::string read;
+    std::string_view text;
+    if (!ReadDelimitedValue(pParser, '{', '}', &read, &text)) {
         return false;
     }
     if (!SetFromText(text)) {
         CLogger::Instance().Write(
             "\nWARNING - CVarKeyframes::Parse(): expected { [linear|step|smooth] (time, value) ... } "
-            "in ascending order of time, got {%s}.", text.c_str());
+            "in ascending order of time, got {%.*s}.", static_cast<int>(text.size()), text.data());
         return false;
     }
     return true;
 }
 
-bool CVarKeyframes::SetFromText(const std::string& strText) {
+bool CVarKeyframes::SetFromText(std::string_view strText) {
     EInterpolation interpolation = Linear;
-    std::vector<Key> keys;
     size_t pos = 0;
     auto skipSeparators = [&] {
         while (pos < strText.size() && (IsBlank(strText[pos]) || strText[pos] == ',')) ++pos;
@@ -177,7 +225,7 @@ bool CVarKeyframes::SetFromText(const std::string& strText) {
     if (pos < strText.size() && strText[pos] != '(') {
         size_t end = pos;
         while (end < strText.size() && !IsBlank(strText[end]) && strText[end] != '(') ++end;
-        const std::string word = strText.substr(pos, end - pos);
+        const std::string_view word = strText.substr(pos, end - pos);
         if (word == "linear") {
             interpolation = Linear;
         } else if (word == "step") {
@@ -189,6 +237,9 @@ bool CVarKeyframes::SetFromText(const std::string& strText) {
         }
         pos = end;
     }
+    std::vector<Key> keys;
+    // Every key opens with "(": one allocation however many there are.
+    keys.reserve(static_cast<size_t>(std::count(strText.begin() + pos, strText.end(), '(')));
     while (true) {
         skipSeparators();
         if (pos >= strText.size()) {
@@ -197,9 +248,9 @@ bool CVarKeyframes::SetFromText(const std::string& strText) {
         if (strText[pos] != '(') {
             return false;
         }
-        size_t close = strText.find(')', pos);
-        std::vector<float> pair;
-        if (close == std::string::npos || !ParseList(strText.substr(pos + 1, close - pos - 1), 2, 2, &pair)) {
+        const size_t close = strText.find(')', pos);
+        float pair[2];
+        if (close == std::string_view::npos || ParseList(strText.substr(pos + 1, close - pos - 1), 2, 2, pair) == 0) {
             return false;
         }
         if (!keys.empty() && pair[0] < keys.back().fTime) {

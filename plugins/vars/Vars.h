@@ -23,6 +23,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/Var.h"
@@ -111,7 +112,7 @@ public:
     EInterpolation GetInterpolation() const { return m_interpolation; }
 
     // The text between the braces; false (and nothing changed) when it does not read.
-    bool SetFromText(const std::string& strText);
+    bool SetFromText(std::string_view strText);
 
 private:
     float m_fDefault;
@@ -121,6 +122,6 @@ private:
 
 // Reads a decimal number the same way whatever the process locale is; false unless the
 // whole text (blanks around it aside) is one number.
-bool ParseNumber(const std::string& strText, float* pOut);
+bool ParseNumber(std::string_view strText, float* pOut);
 
 }  // namespace OrbVars

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "io/InputMemory.h"
+#include "log/Logger.h"
 #include "script/Effect.h"
 #include "script/ScriptParser.h"
 
@@ -70,6 +75,32 @@ TEST(VarsTest, NumbersReadStrictly) {
         EXPECT_EQ(ParseBlock(host, Entry("n", "Number", c.value)), c.ok) << c.value;
         EXPECT_FLOAT_EQ(host.number.Get(), c.expected) << c.value;
     }
+}
+
+// Short decimals take a quicker road than other numbers; both must give the nearest float.
+TEST(VarsTest, ShortDecimalsReadToTheNearestFloat) {
+    int nMismatches = 0;
+    std::string first;
+    for (int nFraction = 0; nFraction <= 7; ++nFraction) {
+        for (int64_t nMantissa = 0; nMantissa < 100000000; nMantissa += nMantissa < 100000 ? 1 : 9973) {
+            std::string digits = std::to_string(nMantissa);
+            if (static_cast<int>(digits.size()) <= nFraction) {
+                digits.insert(0, static_cast<size_t>(nFraction) + 1 - digits.size(), '0');
+            }
+            if (nFraction > 0) {
+                digits.insert(digits.size() - static_cast<size_t>(nFraction), 1, '.');
+            }
+            for (const std::string& text : {digits, "-" + digits}) {
+                float expected = 0.0f;
+                std::from_chars(text.data(), text.data() + text.size(), expected);
+                float read = 0.0f;
+                if (!ParseNumber(text, &read) || std::memcmp(&read, &expected, sizeof read) != 0) {
+                    if (nMismatches++ == 0) first = text;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(nMismatches, 0) << "first: " << first;
 }
 
 TEST(VarsTest, NumbersIgnoreADecimalCommaLocale) {
@@ -139,6 +170,82 @@ TEST(VarsTest, KeyframesReadModesAndSpanLines) {
         CVarHost other;
         EXPECT_FALSE(ParseBlock(other, Entry("k", "Keyframes", bad))) << bad;
         EXPECT_TRUE(other.keys.GetKeys().empty()) << bad;
+    }
+}
+
+// Every list form a value may take, with what it reads as and what the log says about it.
+TEST(VarsTest, ListFormsReadAndWarnAsBefore) {
+    struct Case {
+        const char* cls;
+        const char* value;
+        bool ok;
+        std::vector<float> read;  // colour rgba, vector xyz, the number, or keyframe time/value pairs
+        const char* log;
+    } cases[] = {
+        {"Color", "#Value = (1, 0.5, 0.25, 0.75)", true, {1, 0.5, 0.25, 0.75}, ""},
+        {"Color", "#Value = ( +1 ,\t0.5,0.25 )", true, {1, 0.5, 0.25, 1}, ""},
+        {"Color", "#Value = (1,\n 0.5,\n 0.25)", true, {1, 0.5, 0.25, 1}, ""},
+        {"Color", "#Value = (1,,0.5)", false, {1, 1, 1, 1}, "\nWARNING - CVarColor::Parse(): (1,,0.5) is not 3 or 4 numbers.\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Color", "#Value = (1, 0.5, 0.25,)", false, {1, 1, 1, 1}, "\nWARNING - CVarColor::Parse(): (1, 0.5, 0.25,) is not 3 or 4 numbers.\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Color", "#Value = (,1, 0.5, 0.25)", false, {1, 1, 1, 1}, "\nWARNING - CVarColor::Parse(): (,1, 0.5, 0.25) is not 3 or 4 numbers.\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Color", "#Value = (+-1, 0, 0)", true, {-1, 0, 0, 1}, ""},
+        {"Color", "#Value = (+ 1, 0, 0)", false, {1, 1, 1, 1}, "\nWARNING - CVarColor::Parse(): (+ 1, 0, 0) is not 3 or 4 numbers.\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Color", "#Value = (1 2, 0, 0)", false, {1, 1, 1, 1}, "\nWARNING - CVarColor::Parse(): (1 2, 0, 0) is not 3 or 4 numbers.\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Color", "#Value = (1e400, 0, 0)", false, {1, 1, 1, 1}, "\nWARNING - CVarColor::Parse(): (1e400, 0, 0) is not 3 or 4 numbers.\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Color", "#Value = (nan, 0, inf)", false, {1, 1, 1, 1}, "\nWARNING - CVarColor::Parse(): (nan, 0, inf) is not 3 or 4 numbers.\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Color", "#Value = (0x1, .5, 5., 1e-1)", false, {1, 1, 1, 1}, "\nWARNING - CVarColor::Parse(): (0x1, .5, 5., 1e-1) is not 3 or 4 numbers.\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Color", "#Value = ()", false, {1, 1, 1, 1}, "\nWARNING - CVarColor::Parse(): () is not 3 or 4 numbers.\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Color", "#Value = = (1, 0, 0)", false, {1, 1, 1, 1}, "\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Color", "#VALUE = (0, 1, 0)", true, {0, 1, 0, 1}, ""},
+        {"Color", "#Value = ) (1, 0, 0)", false, {1, 1, 1, 1}, "\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Color", "#Value = 1, 0, 0)", false, {1, 1, 1, 1}, "\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Color", "#Value = (1, 0, 0", false, {1, 1, 1, 1}, "\nERROR - CEffect::Parse(): Error parsing var \"c\" (CVar::Parse() failed)."},
+        {"Vector", "#Value = (1, 2, 3)", true, {1, 2, 3}, ""},
+        {"Vector", "#Value = (1, 2, 3, 4)", false, {0, 0, 0}, "\nWARNING - CVarVector::Parse(): (1, 2, 3, 4) is not 2 or 3 numbers.\nERROR - CEffect::Parse(): Error parsing var \"v\" (CVar::Parse() failed)."},
+        {"Vector", "#Value = (1, (2), 3)", false, {0, 0, 0}, "\nWARNING - CVarVector::Parse(): (1, (2) is not 2 or 3 numbers.\nERROR - CEffect::Parse(): Error parsing var \"v\" (CVar::Parse() failed)."},
+        {"Keyframes", "#Value = { (0,1),(2,3) }", true, {0, 1, 2, 3}, ""},
+        {"Keyframes", "#Value = {smooth(0,1)}", true, {0, 1}, ""},
+        {"Keyframes", "#Value = { STEP (0, 1) }", false, {}, "\nWARNING - CVarKeyframes::Parse(): expected { [linear|step|smooth] (time, value) ... } in ascending order of time, got { STEP (0, 1) }.\nERROR - CEffect::Parse(): Error parsing var \"k\" (CVar::Parse() failed)."},
+        {"Keyframes", "#Value = { step, (0, 1) }", false, {}, "\nWARNING - CVarKeyframes::Parse(): expected { [linear|step|smooth] (time, value) ... } in ascending order of time, got { step, (0, 1) }.\nERROR - CEffect::Parse(): Error parsing var \"k\" (CVar::Parse() failed)."},
+        {"Keyframes", "#Value = { (0, 1, 2) }", false, {}, "\nWARNING - CVarKeyframes::Parse(): expected { [linear|step|smooth] (time, value) ... } in ascending order of time, got { (0, 1, 2) }.\nERROR - CEffect::Parse(): Error parsing var \"k\" (CVar::Parse() failed)."},
+        {"Keyframes", "#Value = { (0, 1) junk }", false, {}, "\nWARNING - CVarKeyframes::Parse(): expected { [linear|step|smooth] (time, value) ... } in ascending order of time, got { (0, 1) junk }.\nERROR - CEffect::Parse(): Error parsing var \"k\" (CVar::Parse() failed)."},
+        {"Keyframes", "#Value = { ((0, 1)) }", false, {}, "\nWARNING - CVarKeyframes::Parse(): expected { [linear|step|smooth] (time, value) ... } in ascending order of time, got { ((0, 1)) }.\nERROR - CEffect::Parse(): Error parsing var \"k\" (CVar::Parse() failed)."},
+        {"Keyframes", "#Value = { (1, 0) (1, 5) (+2, -1e1) }", true, {1, 0, 1, 5, 2, -10}, ""},
+        {"Keyframes", "#Value = { linear }", false, {}, "\nWARNING - CVarKeyframes::Parse(): expected { [linear|step|smooth] (time, value) ... } in ascending order of time, got { linear }.\nERROR - CEffect::Parse(): Error parsing var \"k\" (CVar::Parse() failed)."},
+        {"Keyframes", "#Value = { (0, 1) (2 }", false, {}, "\nWARNING - CVarKeyframes::Parse(): expected { [linear|step|smooth] (time, value) ... } in ascending order of time, got { (0, 1) (2 }.\nERROR - CEffect::Parse(): Error parsing var \"k\" (CVar::Parse() failed)."},
+        {"Keyframes", "#Value = { (0, 1)(2, x) }", false, {}, "\nWARNING - CVarKeyframes::Parse(): expected { [linear|step|smooth] (time, value) ... } in ascending order of time, got { (0, 1)(2, x) }.\nERROR - CEffect::Parse(): Error parsing var \"k\" (CVar::Parse() failed)."},
+        {"Number", "#Value = 1.5x", false, {7}, "\nWARNING - CVarNumber::Parse(): \"1.5x\" is not a number.\nERROR - CEffect::Parse(): Error parsing var \"n\" (CVar::Parse() failed)."},
+        {"Number", "#Value = +", false, {7}, "\nWARNING - CVarNumber::Parse(): \"+\" is not a number.\nERROR - CEffect::Parse(): Error parsing var \"n\" (CVar::Parse() failed)."},
+        {"Number", "#Value = +-2.5", true, {-2.5}, ""},
+        {"Number", "#Value = 1e-3", true, {0.001}, ""},
+    };
+    for (const Case& c : cases) {
+        char block[2048] = {};
+        CLogger log;
+        log.OpenMemory(block, sizeof(block) - 1);
+        CLogger::SetInstanceOverride(&log);
+        CVarHost host;
+        const std::string cls = c.cls;
+        const std::string name = cls == "Color" ? "c" : cls == "Vector" ? "v" : cls == "Number" ? "n" : "k";
+        const bool ok = ParseBlock(host, Entry(name.c_str(), c.cls, c.value));
+        CLogger::SetInstanceOverride(nullptr);
+        EXPECT_EQ(ok, c.ok) << c.value;
+        EXPECT_EQ(std::string(block), c.log) << c.value;
+        std::vector<float> read;
+        if (name == "c") {
+            const Color& v = host.colour.Get();
+            read = {v.r, v.g, v.b, v.a};
+        } else if (name == "v") {
+            read = {host.vector.Get().x, host.vector.Get().y, host.vector.Get().z};
+        } else if (name == "n") {
+            read = {host.number.Get()};
+        } else {
+            for (const CVarKeyframes::Key& key : host.keys.GetKeys()) {
+                read.push_back(key.fTime);
+                read.push_back(key.fValue);
+            }
+        }
+        EXPECT_EQ(read, c.read) << c.value;
     }
 }
 
