@@ -114,7 +114,6 @@ void CCapture::OnFrameEnd(CDemo& demo)
         m_bStarted = true;
         m_firstFrame = std::chrono::steady_clock::now();
         m_pReadback->Start(m_nWidth, m_nHeight);
-        m_bReading = true;
     }
     // The driver starts on the frame's pixels while the sound is mixed.
     glFlush();
@@ -137,11 +136,9 @@ void CCapture::OnFrameEnd(CDemo& demo)
 
 void CCapture::OnRunEnd()
 {
-    if (!m_bReading) {
-        return;
+    if (m_pReadback != nullptr) {
+        m_pReadback->Stop();
     }
-    m_pReadback->Stop();
-    m_bReading = false;
 }
 
 bool CCapture::Finish(std::string* pError)

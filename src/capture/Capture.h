@@ -69,7 +69,6 @@ private:
     CCaptureEncoder m_encoder;
     std::unique_ptr<CEncoderThread> m_pThread;
     std::unique_ptr<CFrameReadback> m_pReadback; // feeds m_pThread
-    bool m_bReading = false;
     CCaptureProgress m_progress;
     std::chrono::steady_clock::time_point m_firstFrame;
     bool m_bStarted = false;

@@ -34,9 +34,8 @@ void CEncoderThread::Submit(std::unique_ptr<CapturedFrame> pFrame)
             m_free.push_back(std::move(pFrame));
             return;
         }
-        m_queue.push_back(std::move(pFrame));
     }
-    m_changed.notify_all();
+    m_queue.Put(std::move(pFrame));
 }
 
 bool CEncoderThread::IsHealthy() const
@@ -54,36 +53,21 @@ bool CEncoderThread::Finish(std::string* pError)
         std::lock_guard<std::mutex> guard(m_lock);
         m_bFinishing = true;
     }
-    m_changed.notify_all();
+    m_queue.Close();
     m_thread.join();
     return m_encoder.Finish(pError) && !m_bFailed;
 }
 
+// Once the encoder has failed, the frames still queued go back unencoded.
 void CEncoderThread::Work()
 {
-    for (;;) {
-        std::unique_ptr<CapturedFrame> frame;
-        {
-            std::unique_lock<std::mutex> guard(m_lock);
-            m_changed.wait(guard, [&] { return !m_queue.empty() || m_bFinishing; });
-            if (m_queue.empty()) {
-                return;
-            }
-            frame = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
-        const bool encoded = frame->read && m_encoder.WriteVideo(frame->picture.data()) &&
+    while (std::unique_ptr<CapturedFrame> frame = m_queue.Take()) {
+        const bool encoded = IsHealthy() && frame->read && m_encoder.WriteVideo(frame->picture.data()) &&
                              m_encoder.WriteAudio(frame->samples.data(), static_cast<int>(frame->samples.size() / 2));
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_free.push_back(std::move(frame));
-            if (!encoded) {
-                m_bFailed = true;
-                while (!m_queue.empty()) {
-                    m_free.push_back(std::move(m_queue.front()));
-                    m_queue.pop_front();
-                }
-            }
+            m_bFailed = m_bFailed || !encoded;
         }
         m_changed.notify_all();
     }

@@ -8,12 +8,13 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "capture/FrameQueue.h"
 
 class CCaptureEncoder;
 
@@ -44,8 +45,8 @@ private:
 
     CCaptureEncoder& m_encoder;
     mutable std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<std::unique_ptr<CapturedFrame>> m_queue;
+    std::condition_variable m_changed; // a frame came back free
+    CFrameQueue m_queue;
     std::vector<std::unique_ptr<CapturedFrame>> m_free;
     bool m_bFinishing = false;
     bool m_bFailed = false;

@@ -61,7 +61,6 @@ void CFrameReadback::Start(int nWidth, int nHeight)
     m_nWidth = nWidth;
     m_nHeight = nHeight;
     m_bStarted = true;
-    m_bStopping = false;
     m_bOnThread = StartOffscreenPictures(kSurfaces);
     if (m_bOnThread) {
         m_thread = std::thread(&CFrameReadback::ReadOnThread, this);
@@ -79,26 +78,12 @@ void CFrameReadback::Read(std::unique_ptr<CapturedFrame> pFrame)
         return;
     }
     PresentOffscreenPicture();
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_handedOver.push_back(std::move(pFrame));
-    }
-    m_changed.notify_all();
+    m_handedOver.Put(std::move(pFrame));
 }
 
 void CFrameReadback::ReadOnThread()
 {
-    for (;;) {
-        std::unique_ptr<CapturedFrame> frame;
-        {
-            std::unique_lock<std::mutex> guard(m_lock);
-            m_changed.wait(guard, [&] { return !m_handedOver.empty() || m_bStopping; });
-            if (m_handedOver.empty()) {
-                return;
-            }
-            frame = std::move(m_handedOver.front());
-            m_handedOver.pop_front();
-        }
+    while (std::unique_ptr<CapturedFrame> frame = m_handedOver.Take()) {
         frame->read = ReadOffscreenPicture(m_nWidth, m_nHeight, frame->picture.data());
         m_encoder.Submit(std::move(frame));
     }
@@ -113,11 +98,7 @@ void CFrameReadback::Stop()
     if (!m_bOnThread) {
         return;
     }
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_bStopping = true;
-    }
-    m_changed.notify_all();
+    m_handedOver.Close();
     m_thread.join();
     StopOffscreenPictures();
     m_bOnThread = false;

@@ -8,13 +8,11 @@
 // render context current on the calling thread.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "capture/EncoderThread.h"
+#include "capture/FrameQueue.h"
 
 class CFrameReadback {
 public:
@@ -37,9 +35,6 @@ private:
     int m_nHeight = 0;
     bool m_bStarted = false;
     bool m_bOnThread = false;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<std::unique_ptr<CapturedFrame>> m_handedOver; // picture handed over, not yet read
-    bool m_bStopping = false;
+    CFrameQueue m_handedOver; // picture handed over, not yet read
     std::thread m_thread;
 };
