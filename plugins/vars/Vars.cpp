@@ -8,6 +8,7 @@
 
 #include "io/Input.h"
 #include "log/Logger.h"
+#include "script/ScriptNumbers.h"
 #include "script/ScriptParser.h"
 
 namespace OrbVars {
@@ -86,35 +87,19 @@ size_t ParseList(std::string_view text, size_t nMin, size_t nMax, float* pOut) {
 }
 
 // "[-]ddd[.ddd]" of at most 7 digits, the form script values take: the digits make an integer
-// below 2^24 and the divisor a power of ten up to 10^6, both exact in a float, so one float
+// below 2^24 and the divisor a power of ten up to 10^7, both exact in a float, so one float
 // division rounds the decimal correctly, to the value a full decimal reader gives. False,
 // with nothing written, for any other form.
 bool ShortDecimal(std::string_view text, float* pOut) {
-    constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f};
-    constexpr int kMaxDigits = 7;
-    const bool bNegative = !text.empty() && text[0] == '-';
-    int nDigits = 0;
-    int nFraction = -1;  // digits after the point, once there is one
-    int32_t nMantissa = 0;
-    for (size_t pos = bNegative ? 1 : 0; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        if (c >= '0' && c <= '9') {
-            if (++nDigits > kMaxDigits) {
-                return false;
-            }
-            nMantissa = nMantissa * 10 + (c - '0');
-            nFraction += nFraction >= 0 ? 1 : 0;
-        } else if (c == '.' && nFraction < 0 && nDigits > 0) {
-            nFraction = 0;
-        } else {
-            return false;
-        }
-    }
-    if (nDigits == 0 || nFraction == 0) {
+    constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    constexpr size_t kMaxDigits = 7;
+    const char* const pEnd = text.data() + text.size();
+    const DecimalDigits digits = ReadDecimalDigits(text.data(), pEnd);
+    if (digits.pEnd != pEnd || digits.nCount == 0 || digits.nCount > kMaxDigits) {
         return false;
     }
-    const float fValue = static_cast<float>(nMantissa) / kPowersOfTen[nFraction > 0 ? nFraction : 0];
-    *pOut = bNegative ? -fValue : fValue;
+    const float fValue = static_cast<float>(digits.nValue) / kPowersOfTen[digits.nFraction];
+    *pOut = digits.bNegative ? -fValue : fValue;
     return true;
 }
 

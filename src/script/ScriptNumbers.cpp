@@ -59,34 +59,17 @@ const char* ShortDecimalEnd(const char* p, const char* pEnd, double* pValue)
                                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
                                                              1e14, 1e15, 1e16, 1e17, 1e18};
     constexpr uint64_t kExactLimit = uint64_t{1} << 53;
-    const bool bNegative = p < pEnd && *p == '-';
-    p += bNegative ? 1 : 0;
-    // One pass over the digits and at most one point: its end is the one branch that is
-    // hard to foretell. Past 19 digits the integer wraps around; such a number is refused
-    // below anyway.
-    const char* const pFirst = p;
-    const char* pPoint = nullptr;
-    uint64_t nDigits = 0;
-    for (; p < pEnd; ++p) {
-        const auto nDigit = static_cast<unsigned char>(*p - '0');
-        if (nDigit < 10) {
-            nDigits = nDigits * 10 + nDigit;
-        } else if (*p == '.' && pPoint == nullptr) {
-            pPoint = p;
-        } else {
-            break;
-        }
-    }
-    const long nFraction = pPoint != nullptr ? p - pPoint - 1 : 0;
-    const long nCount = (p - pFirst) - (pPoint != nullptr ? 1 : 0);
-    // An exponent or a hexadecimal "0x" would continue the number.
-    const bool bContinues = p < pEnd && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X');
-    if (nCount == 0 || nCount > kMostDigits || bContinues || nDigits > kExactLimit) {
+    const DecimalDigits digits = ReadDecimalDigits(p, pEnd);
+    // An exponent or a hexadecimal "0x" would continue the number. Past 19 digits the
+    // integer wraps around; such a number is refused for its count anyway.
+    const char* const pAfter = digits.pEnd;
+    const bool bContinues = pAfter < pEnd && (*pAfter == 'e' || *pAfter == 'E' || *pAfter == 'x' || *pAfter == 'X');
+    if (digits.nCount == 0 || digits.nCount > kMostDigits || bContinues || digits.nValue > kExactLimit) {
         return nullptr;
     }
-    const double dValue = static_cast<double>(nDigits) / kPowersOfTen[nFraction];
-    *pValue = bNegative ? -dValue : dValue;
-    return p;
+    const double dValue = static_cast<double>(digits.nValue) / kPowersOfTen[digits.nFraction];
+    *pValue = digits.bNegative ? -dValue : dValue;
+    return pAfter;
 }
 
 // What the short decimals leave: other plain decimal numbers take std::from_chars, which

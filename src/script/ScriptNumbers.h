@@ -5,7 +5,44 @@
 // longest number there; text that is no number reads as 0.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+// The digits of a plain decimal "[-]ddd[.ddd]" read from p: what the short-decimal readers
+// divide, each to the precision it promises.
+struct DecimalDigits {
+    uint64_t nValue = 0;   // all the digits as one integer (wraps past 19 of them)
+    size_t nCount = 0;     // digits in all
+    size_t nFraction = 0;  // digits after the point
+    bool bNegative = false;
+    const char* pEnd = nullptr;  // the first character after them
+};
+
+inline DecimalDigits ReadDecimalDigits(const char* p, const char* pEnd)
+{
+    DecimalDigits digits;
+    digits.bNegative = p < pEnd && *p == '-';
+    p += digits.bNegative ? 1 : 0;
+    // One pass over the digits and at most one point: its end is the one branch that is
+    // hard to foretell.
+    const char* const pFirst = p;
+    const char* pPoint = nullptr;
+    for (; p < pEnd; ++p) {
+        const auto nDigit = static_cast<unsigned char>(*p - '0');
+        if (nDigit < 10) {
+            digits.nValue = digits.nValue * 10 + nDigit;
+        } else if (*p == '.' && pPoint == nullptr) {
+            pPoint = p;
+        } else {
+            break;
+        }
+    }
+    digits.nFraction = pPoint != nullptr ? static_cast<size_t>(p - pPoint - 1) : 0;
+    digits.nCount = static_cast<size_t>(p - pFirst) - (pPoint != nullptr ? 1 : 0);
+    digits.pEnd = p;
+    return digits;
+}
 
 // Values beyond the integer range saturate.
 int TextToInt(std::string_view text);
