@@ -153,7 +153,8 @@ void EndPictures(State& state) {
     if (!pictures.dc)
         return;
     for (const Pictures::Picture& picture : pictures.waiting)
-        pictures.destroySync(state.display, picture.drawn);
+        if (picture.drawn != EGL_NO_SYNC_KHR)
+            pictures.destroySync(state.display, picture.drawn);
     pictures.waiting.clear();
     for (size_t i = 0; i < pictures.ring.size(); ++i)
         if (i != pictures.drawing)
