@@ -306,13 +306,16 @@ bool CTexture2D::LoadBitmap(CBitmap& bitmap, CInput* pInput, const char* szExten
     log.Write("\n  Uploading and setting up.");
     if (bMipmaps) {
         log.Write(" Computing %u mipmap levels.", nLevels);
-        if (!UploadMipmapped(internal, layout, nUploadWidth, nUploadHeight, pPixels))
-            return OutOfMemory();
+        // The filters go first: a driver that sees a mipmap filter before level 0 arrives
+        // allocates the whole chain at once, where the default filter has it allocate level 0
+        // alone and move it into a second, full allocation when level 1 arrives.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         if (settings.filter == 2)
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         else if (settings.filter == 3)
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        if (!UploadMipmapped(internal, layout, nUploadWidth, nUploadHeight, pPixels))
+            return OutOfMemory();
     } else {
         log.Write(" No mipmaps.");
         glTexImage2D(GL_TEXTURE_2D, 0, internal.format, nUploadWidth, nUploadHeight, 0, layout.format, layout.type,
