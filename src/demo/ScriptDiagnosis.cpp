@@ -520,12 +520,15 @@ private:
 
 struct NumberKey {
     std::string_view key;
-    char cSecond;  // in lower case
     bool bInteger;
 };
-constexpr NumberKey kNumberKeys[] = {{"#DemoStart", 'd', false}, {"#DemoLength", 'd', false}, {"#Aspect", 'a', false},
-                                     {"#Begin", 'b', false},     {"#End", 'e', false},        {"#Time", 't', false},
-                                     {"#Layer", 'l', true}};
+constexpr NumberKey kDemoStart{"#DemoStart", false};
+constexpr NumberKey kDemoLength{"#DemoLength", false};
+constexpr NumberKey kAspect{"#Aspect", false};
+constexpr NumberKey kBegin{"#Begin", false};
+constexpr NumberKey kEnd{"#End", false};
+constexpr NumberKey kTime{"#Time", false};
+constexpr NumberKey kLayer{"#Layer", true};
 
 // The number a value token is read as, and whether it was read whole.
 bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
@@ -544,18 +547,41 @@ bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
     return !strToken.empty() && *pEnd == '\0';
 }
 
+// A "#Begin" or "#End" that stands as a whole word, with its value as the number check read it.
+struct TimingKey {
+    size_t nAt;
+    bool bRead;     // a value stands after "=" and reads whole
+    double dValue;
+};
+
 // Where the keys that the check of the effects' times needs stand as whole words, ascending.
 struct TimingKeys {
     std::vector<size_t> effects;
-    std::vector<size_t> begins;
-    std::vector<size_t> ends;
+    std::vector<TimingKey> begins;
+    std::vector<TimingKey> ends;
 };
 
-// The first of places in [nFrom, nTo), or npos.
-size_t FirstWithin(const std::vector<size_t>& places, size_t nFrom, size_t nTo)
+// The first of keys in [nFrom, nTo), or null.
+const TimingKey* FirstWithin(const std::vector<TimingKey>& keys, size_t nFrom, size_t nTo)
 {
-    const auto found = std::lower_bound(places.begin(), places.end(), nFrom);
-    return found != places.end() && *found < nTo ? *found : npos;
+    const auto found = std::lower_bound(keys.begin(), keys.end(), nFrom,
+                                        [](const TimingKey& key, size_t nOffset) { return key.nAt < nOffset; });
+    return found != keys.end() && found->nAt < nTo ? &*found : nullptr;
+}
+
+// The number key that can stand at a mark whose next character (in lower case) is cSecond,
+// or null: the keys differ from that character on, but for the two of the settings.
+const NumberKey* NumberKeyFor(char cSecond, std::string_view text, size_t at)
+{
+    switch (cSecond) {
+    case 'd': return WholeKeyAt(text, at, kDemoStart.key) ? &kDemoStart : &kDemoLength;
+    case 'a': return &kAspect;
+    case 'b': return &kBegin;
+    case 'e': return &kEnd;
+    case 't': return &kTime;
+    case 'l': return &kLayer;
+    default: return nullptr;
+    }
 }
 
 // Also notes the timing keys on the way, so that the script's marks are walked once.
@@ -563,72 +589,59 @@ void WarnNumbers(const ScriptView& script, CLineIndex& lines, std::vector<std::s
 {
     const std::string_view text = script.text;
     // One pass over the marks that start every number key, in the order of the text.
-    for (size_t at = text.find('#'); at != npos; at = text.find('#', at + 1)) {
-        // The keys differ from the second character on: most marks start none of them.
+    ForEachByte(text.data(), 0, text.size(), [&](size_t at) {
+        // Most marks start none of the keys.
         const char cSecond = at + 1 < text.size() ? Lower(text[at + 1]) : '\0';
-        switch (cSecond) {
-        case 'd': case 'a': case 'b': case 'e': case 't': case 'l': break;
-        default: continue;
+        const NumberKey* pKey = NumberKeyFor(cSecond, text, at);
+        if (pKey == nullptr) {
+            return true;
         }
         if (cSecond == 'e' && WholeKeyAt(text, at, "#Effect")) {
             pTiming->effects.push_back(at);
-            continue;
+            return true;
         }
-        for (const NumberKey& key : kNumberKeys) {
-            if (key.cSecond != cSecond || !WholeKeyAt(text, at, key.key)) {
-                continue;
-            }
-            if (key.key == "#Begin") {
-                pTiming->begins.push_back(at);
-            } else if (key.key == "#End") {
-                pTiming->ends.push_back(at);
-            }
-            const size_t nValue = ValueStart(text, at + key.key.size());
-            if (nValue == npos) {
-                continue;
-            }
-            const std::string_view token = TokenAt(text, nValue);
-            double dValue = 0.0;
-            if (!ReadWhole(token, key.bInteger, &dValue)) {
-                char szValue[64];
-                std::snprintf(szValue, sizeof(szValue), "%g", std::atof(std::string(token).c_str()));
-                warnings.push_back(lines.Place(at) + ": " + std::string(key.key) + " = " + std::string(token) +
-                                   " is not a number; it reads as " + (key.bInteger ? std::to_string(std::atoi(std::string(token).c_str())) : szValue));
-            }
+        const NumberKey& key = *pKey;
+        if (!WholeKeyAt(text, at, key.key)) {
+            return true;
         }
-    }
+        const size_t nValue = ValueStart(text, at + key.key.size());
+        const std::string_view token = nValue == npos ? std::string_view() : TokenAt(text, nValue);
+        double dValue = 0.0;
+        const bool bRead = nValue != npos && ReadWhole(token, key.bInteger, &dValue);
+        if (&key == &kBegin) {
+            pTiming->begins.push_back(TimingKey{at, bRead, dValue});
+        } else if (&key == &kEnd) {
+            pTiming->ends.push_back(TimingKey{at, bRead, dValue});
+        }
+        if (nValue != npos && !bRead) {
+            char szValue[64];
+            std::snprintf(szValue, sizeof(szValue), "%g", std::atof(std::string(token).c_str()));
+            warnings.push_back(lines.Place(at) + ": " + std::string(key.key) + " = " + std::string(token) +
+                               " is not a number; it reads as " + (key.bInteger ? std::to_string(std::atoi(std::string(token).c_str())) : szValue));
+        }
+        return true;
+    }, ByteTest::Exact('#'));
 }
 
-// The first brace at or after nFrom, or npos. The text may end anywhere: the sixteen-byte
-// steps stop short of its end.
-size_t NextBrace(std::string_view text, size_t nFrom)
+// The offsets of the script's braces, ascending.
+std::vector<size_t> BracesOf(std::string_view text)
 {
-    const ByteTest open = ByteTest::Exact('{');
-    const ByteTest close = ByteTest::Exact('}');
-    const size_t nStepsEnd = text.size() >= kByteSearchPadding ? text.size() - kByteSearchPadding + 1 : 0;
-    if (nFrom < nStepsEnd) {
-        const int nFound = FindFirstByte(text.data(), static_cast<int>(nFrom), static_cast<int>(nStepsEnd), open, close);
-        if (nFound >= 0) {
-            return static_cast<size_t>(nFound);
-        }
-        nFrom = nStepsEnd;
-    }
-    for (; nFrom < text.size(); ++nFrom) {
-        if (text[nFrom] == '{' || text[nFrom] == '}') {
-            return nFrom;
-        }
-    }
-    return npos;
+    std::vector<size_t> braces;
+    ForEachByte(text.data(), 0, text.size(), [&](size_t at) {
+        braces.push_back(at);
+        return true;
+    }, ByteTest::Exact('{'), ByteTest::Exact('}'));
+    return braces;
 }
 
-// The "}" that closes the "{" at nOpen, or the text's size when none does.
-size_t MatchingBrace(std::string_view text, size_t nOpen)
+// The "}" that closes the "{" at braces[nOpen], or the text's size when none does.
+size_t MatchingBrace(std::string_view text, const std::vector<size_t>& braces, size_t nOpen)
 {
     int nDepth = 0;
-    for (size_t i = NextBrace(text, nOpen); i != npos; i = NextBrace(text, i + 1)) {
-        nDepth += text[i] == '{' ? 1 : -1;
+    for (size_t i = nOpen; i < braces.size(); ++i) {
+        nDepth += text[braces[i]] == '{' ? 1 : -1;
         if (nDepth == 0) {
-            return i;
+            return braces[i];
         }
     }
     return text.size();
@@ -638,26 +651,30 @@ void WarnEndsBeforeBegins(const ScriptView& script, const TimingKeys& timing, CL
                           std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
+    if (timing.effects.empty()) {
+        return;
+    }
+    const std::vector<size_t> braces = BracesOf(text);
+    size_t nBrace = 0;
     for (const size_t at : timing.effects) {
-        const size_t nOpen = text.find('{', at);
-        if (nOpen == npos) {
+        // The effects ascend: so does the first "{" after each.
+        while (nBrace < braces.size() && (braces[nBrace] < at || text[braces[nBrace]] != '{')) {
+            ++nBrace;
+        }
+        if (nBrace == braces.size()) {
             break;
         }
+        const size_t nOpen = braces[nBrace];
         // The keys cannot hold a brace: one that starts before the closing brace ends there.
-        const size_t nClose = MatchingBrace(text, nOpen);
-        const size_t nBegin = FirstWithin(timing.begins, nOpen, nClose);
-        const size_t nEnd = FirstWithin(timing.ends, nOpen, nClose);
-        const size_t nBeginValue = nBegin == npos ? npos : ValueStart(text, nBegin + 6);
-        const size_t nEndValue = nEnd == npos ? npos : ValueStart(text, nEnd + 4);
-        double dBegin = 0.0;
-        double dEnd = 0.0;
-        if (nBeginValue != npos && nEndValue != npos && ReadWhole(TokenAt(text, nBeginValue), false, &dBegin) &&
-            ReadWhole(TokenAt(text, nEndValue), false, &dEnd) && dEnd < dBegin) {
+        const size_t nClose = MatchingBrace(text, braces, nBrace);
+        const TimingKey* pBegin = FirstWithin(timing.begins, nOpen, nClose);
+        const TimingKey* pEnd = FirstWithin(timing.ends, nOpen, nClose);
+        if (pBegin != nullptr && pEnd != nullptr && pBegin->bRead && pEnd->bRead && pEnd->dValue < pBegin->dValue) {
             std::string strName;
             QuotedField(text, "#Name", LineStart(text, at), LineEnd(text, at), &strName);
             char szTimes[96];
-            std::snprintf(szTimes, sizeof(szTimes), "#End = %g is before #Begin = %g", dEnd, dBegin);
-            warnings.push_back(lines.Place(nEnd) + ": " + szTimes + ": effect " + strName + " is never active");
+            std::snprintf(szTimes, sizeof(szTimes), "#End = %g is before #Begin = %g", pEnd->dValue, pBegin->dValue);
+            warnings.push_back(lines.Place(pEnd->nAt) + ": " + szTimes + ": effect " + strName + " is never active");
         }
     }
 }
@@ -665,20 +682,29 @@ void WarnEndsBeforeBegins(const ScriptView& script, const TimingKeys& timing, CL
 void WarnOpenStrings(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
-    for (size_t nOpen = text.find('"'); nOpen != npos;) {
-        const size_t nClose = text.find('"', nOpen + 1);
-        if (nClose == npos) {
-            warnings.push_back(lines.Place(nOpen) + ": a string opened here is never closed");
-            return;
-        }
-        if (std::memchr(text.data() + nOpen, '\n', nClose - nOpen) != nullptr) {
+    // The quotes pair up in turn; a line break within a pair is the slip.
+    bool bOpen = false;
+    bool bLineBreak = false;
+    size_t nOpen = 0;
+    ForEachByte(text.data(), 0, text.size(), [&](size_t at) {
+        if (text[at] == '\n') {
+            bLineBreak = bOpen;
+        } else if (!bOpen) {
+            bOpen = true;
+            nOpen = at;
+        } else if (bLineBreak) {
             warnings.push_back(lines.Place(nOpen) + ": a string opened here is closed only on line " +
-                               std::to_string(lines.LineAt(nClose)) + " (a missing '\"'?)");
+                               std::to_string(lines.LineAt(at)) + " (a missing '\"'?)");
             // Most likely that quote opens a string of its own line: read that line afresh.
-            nOpen = text.find('"', LineStart(text, nClose));
-            continue;
+            nOpen = at;
+            bLineBreak = false;
+        } else {
+            bOpen = false;
         }
-        nOpen = text.find('"', nClose + 1);
+        return true;
+    }, ByteTest::Exact('"'), ByteTest::Exact('\n'));
+    if (bOpen) {
+        warnings.push_back(lines.Place(nOpen) + ": a string opened here is never closed");
     }
 }
 
