@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "script/ByteSearch.h"
 #include "script/Effect.h"
@@ -57,7 +58,10 @@ bool KeyAt(std::string_view text, size_t at, std::string_view key)
         return false;
     }
     for (size_t k = 0; k < key.size(); ++k) {
-        if (Lower(text[at + k]) != Lower(key[k])) {
+        // Equal, or the two forms of one letter: they differ in the case bit alone.
+        const char cText = text[at + k];
+        const char cKey = key[k];
+        if (cText != cKey && ((cText ^ cKey) != 0x20 || Lower(cText) != Lower(cKey))) {
             return false;
         }
     }
@@ -554,13 +558,6 @@ struct TimingKey {
     double dValue;
 };
 
-// Where the keys that the check of the effects' times needs stand as whole words, ascending.
-struct TimingKeys {
-    std::vector<size_t> effects;
-    std::vector<TimingKey> begins;
-    std::vector<TimingKey> ends;
-};
-
 // The first of keys in [nFrom, nTo), or null.
 const TimingKey* FirstWithin(const std::vector<TimingKey>& keys, size_t nFrom, size_t nTo)
 {
@@ -584,54 +581,62 @@ const NumberKey* NumberKeyFor(char cSecond, std::string_view text, size_t at)
     }
 }
 
-// Also notes the timing keys on the way, so that the script's marks are walked once.
-void WarnNumbers(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings, TimingKeys* pTiming)
+// Where the keys that the check of the effects' times needs stand, and the braces, ascending.
+struct TimingKeys {
+    std::vector<size_t> effects;
+    std::vector<TimingKey> begins;
+    std::vector<TimingKey> ends;
+    std::vector<size_t> braces;
+};
+
+// "#Layer = 1.5 is not a number; it reads as 1": kept out of the pass, which rarely needs it.
+[[gnu::noinline]] std::string NotANumber(const NumberKey& key, std::string_view token)
 {
-    const std::string_view text = script.text;
-    // One pass over the marks that start every number key, in the order of the text.
-    ForEachByte(text.data(), 0, text.size(), [&](size_t at) {
-        // Most marks start none of the keys.
-        const char cSecond = at + 1 < text.size() ? Lower(text[at + 1]) : '\0';
-        const NumberKey* pKey = NumberKeyFor(cSecond, text, at);
-        if (pKey == nullptr) {
-            return true;
-        }
-        if (cSecond == 'e' && WholeKeyAt(text, at, "#Effect")) {
-            pTiming->effects.push_back(at);
-            return true;
-        }
-        const NumberKey& key = *pKey;
-        if (!WholeKeyAt(text, at, key.key)) {
-            return true;
-        }
-        const size_t nValue = ValueStart(text, at + key.key.size());
-        const std::string_view token = nValue == npos ? std::string_view() : TokenAt(text, nValue);
-        double dValue = 0.0;
-        const bool bRead = nValue != npos && ReadWhole(token, key.bInteger, &dValue);
-        if (&key == &kBegin) {
-            pTiming->begins.push_back(TimingKey{at, bRead, dValue});
-        } else if (&key == &kEnd) {
-            pTiming->ends.push_back(TimingKey{at, bRead, dValue});
-        }
-        if (nValue != npos && !bRead) {
-            char szValue[64];
-            std::snprintf(szValue, sizeof(szValue), "%g", std::atof(std::string(token).c_str()));
-            warnings.push_back(lines.Place(at) + ": " + std::string(key.key) + " = " + std::string(token) +
-                               " is not a number; it reads as " + (key.bInteger ? std::to_string(std::atoi(std::string(token).c_str())) : szValue));
-        }
-        return true;
-    }, ByteTest::Exact('#'));
+    char szValue[64];
+    std::snprintf(szValue, sizeof(szValue), "%g", std::atof(std::string(token).c_str()));
+    return std::string(key.key) + " = " + std::string(token) + " is not a number; it reads as " +
+           (key.bInteger ? std::to_string(std::atoi(std::string(token).c_str())) : szValue);
 }
 
-// The offsets of the script's braces, ascending.
-std::vector<size_t> BracesOf(std::string_view text)
+// The marks whose next character can start a number key (or "#Effect").
+bool MayStartNumberKey(std::string_view text, size_t at)
 {
-    std::vector<size_t> braces;
-    ForEachByte(text.data(), 0, text.size(), [&](size_t at) {
-        braces.push_back(at);
-        return true;
-    }, ByteTest::Exact('{'), ByteTest::Exact('}'));
-    return braces;
+    switch (at + 1 < text.size() ? Lower(text[at + 1]) : '\0') {
+    case 'd': case 'a': case 'b': case 'e': case 't': case 'l': return true;
+    default: return false;
+    }
+}
+
+// The number key at a mark, if any: a warning when its value does not read whole; notes the
+// timing keys on the way.
+void CheckNumberAt(std::string_view text, size_t at, CLineIndex& lines, std::vector<std::string>& warnings,
+                   TimingKeys* pTiming)
+{
+    const char cSecond = at + 1 < text.size() ? Lower(text[at + 1]) : '\0';
+    const NumberKey* pKey = NumberKeyFor(cSecond, text, at);
+    if (pKey == nullptr) {
+        return;
+    }
+    if (cSecond == 'e' && WholeKeyAt(text, at, "#Effect")) {
+        pTiming->effects.push_back(at);
+        return;
+    }
+    const NumberKey& key = *pKey;
+    if (!WholeKeyAt(text, at, key.key)) {
+        return;
+    }
+    const size_t nValue = ValueStart(text, at + key.key.size());
+    const std::string_view token = nValue == npos ? std::string_view() : TokenAt(text, nValue);
+    double dValue = 0.0;
+    const bool bRead = nValue != npos && ReadWhole(token, key.bInteger, &dValue);
+    if (&key == &kBegin) {
+        pTiming->begins.push_back(TimingKey{at, bRead, dValue});
+    } else if (&key == &kEnd) {
+        pTiming->ends.push_back(TimingKey{at, bRead, dValue});
+    }
+    if (nValue != npos && !bRead) {
+        warnings.push_back(lines.Place(at) + ": " + NotANumber(key, token));
+    }
 }
 
 // The "}" that closes the "{" at braces[nOpen], or the text's size when none does.
@@ -651,10 +656,7 @@ void WarnEndsBeforeBegins(const ScriptView& script, const TimingKeys& timing, CL
                           std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
-    if (timing.effects.empty()) {
-        return;
-    }
-    const std::vector<size_t> braces = BracesOf(text);
+    const std::vector<size_t>& braces = timing.braces;
     size_t nBrace = 0;
     for (const size_t at : timing.effects) {
         // The effects ascend: so does the first "{" after each.
@@ -679,44 +681,71 @@ void WarnEndsBeforeBegins(const ScriptView& script, const TimingKeys& timing, CL
     }
 }
 
-void WarnOpenStrings(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings)
-{
-    const std::string_view text = script.text;
-    // The quotes pair up in turn; a line break within a pair is the slip.
-    bool bOpen = false;
-    bool bLineBreak = false;
-    size_t nOpen = 0;
-    ForEachByte(text.data(), 0, text.size(), [&](size_t at) {
-        if (text[at] == '\n') {
-            bLineBreak = bOpen;
-        } else if (!bOpen) {
-            bOpen = true;
-            nOpen = at;
-        } else if (bLineBreak) {
-            warnings.push_back(lines.Place(nOpen) + ": a string opened here is closed only on line " +
-                               std::to_string(lines.LineAt(at)) + " (a missing '\"'?)");
+// Strings whose closing quote is not on their line: the quotes pair up in turn, and a line
+// break within a pair is the slip.
+class COpenStrings {
+public:
+    COpenStrings(CLineIndex& lines, std::vector<std::string>& warnings) : m_lines(lines), m_warnings(warnings) {}
+
+    void LineBreak() { m_bLineBreak = m_bOpen; }
+    void Quote(size_t at)
+    {
+        if (!m_bOpen) {
+            m_bOpen = true;
+            m_nOpen = at;
+        } else if (m_bLineBreak) {
+            m_warnings.push_back(m_lines.Place(m_nOpen) + ": a string opened here is closed only on line " +
+                                 std::to_string(m_lines.LineAt(at)) + " (a missing '\"'?)");
             // Most likely that quote opens a string of its own line: read that line afresh.
-            nOpen = at;
-            bLineBreak = false;
+            m_nOpen = at;
+            m_bLineBreak = false;
         } else {
-            bOpen = false;
+            m_bOpen = false;
         }
-        return true;
-    }, ByteTest::Exact('"'), ByteTest::Exact('\n'));
-    if (bOpen) {
-        warnings.push_back(lines.Place(nOpen) + ": a string opened here is never closed");
     }
-}
+    void End()
+    {
+        if (m_bOpen) {
+            m_warnings.push_back(m_lines.Place(m_nOpen) + ": a string opened here is never closed");
+        }
+    }
+
+private:
+    CLineIndex& m_lines;
+    std::vector<std::string>& m_warnings;
+    bool m_bOpen = false;
+    bool m_bLineBreak = false;
+    size_t m_nOpen = 0;
+};
 
 }  // namespace
 
 std::vector<std::string> LintScript(const ScriptView& script)
 {
+    const std::string_view text = script.text;
     CLineIndex lines(script);
+    // The strings' warnings come first, then the numbers', then the times'.
     std::vector<std::string> warnings;
-    WarnOpenStrings(script, lines, warnings);
+    std::vector<std::string> numberWarnings;
+    COpenStrings strings(lines, warnings);
     TimingKeys timing;
-    WarnNumbers(script, lines, warnings, &timing);
+    // One pass over the bytes every check starts from.
+    ForEachByte(text.data(), 0, text.size(), [&](size_t at) {
+        switch (text[at]) {
+        case '#':
+            // Most marks start none of the number keys.
+            if (MayStartNumberKey(text, at)) {
+                CheckNumberAt(text, at, lines, numberWarnings, &timing);
+            }
+            break;
+        case '"': strings.Quote(at); break;
+        case '\n': strings.LineBreak(); break;
+        default: timing.braces.push_back(at); break;
+        }
+        return true;
+    }, ByteTest::Exact('#'), ByteTest::Exact('"'), ByteTest::Exact('\n'), ByteTest::Exact('{'), ByteTest::Exact('}'));
+    strings.End();
+    warnings.insert(warnings.end(), std::make_move_iterator(numberWarnings.begin()), std::make_move_iterator(numberWarnings.end()));
     WarnEndsBeforeBegins(script, timing, lines, warnings);
     return warnings;
 }

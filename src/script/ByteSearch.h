@@ -98,13 +98,11 @@ void ForEachByte(const char* pData, size_t nFrom, size_t nEnd, Visit visit, Test
 {
     size_t i = nFrom;
 #if defined(__SSE2__)
-    const ByteLanes lanes[] = {ByteLanes(tests)...};
     for (; i + 16 <= nEnd; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + i));
-        __m128i hits = lanes[0].Matches(bytes);
-        for (size_t k = 1; k < sizeof...(tests); ++k) {
-            hits = _mm_or_si128(hits, lanes[k].Matches(bytes));
-        }
+        // Unrolled over the tests, whose lanes stay in registers across the steps.
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, ByteLanes(tests).Matches(bytes))), ...);
         for (unsigned int nBits = static_cast<unsigned int>(_mm_movemask_epi8(hits)); nBits != 0; nBits &= nBits - 1) {
             if (!visit(i + static_cast<size_t>(std::countr_zero(nBits)))) {
                 return;
