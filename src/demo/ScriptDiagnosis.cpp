@@ -52,7 +52,7 @@ size_t LineEnd(std::string_view text, size_t nOffset)
 }
 
 // The key (letter case ignored) at offset at.
-bool KeyAt(std::string_view text, size_t at, std::string_view key)
+inline bool KeyAt(std::string_view text, size_t at, std::string_view key)
 {
     if (at > text.size() || key.size() > text.size() - at) {
         return false;
@@ -98,7 +98,7 @@ size_t FindKey(std::string_view text, std::string_view key, size_t nFrom, size_t
 }
 
 // The key as a whole word at offset at: not the start of a longer key.
-bool WholeKeyAt(std::string_view text, size_t at, std::string_view key)
+inline bool WholeKeyAt(std::string_view text, size_t at, std::string_view key)
 {
     const size_t nAfter = at + key.size();
     return KeyAt(text, at, key) && (nAfter >= text.size() || !std::isalnum(static_cast<unsigned char>(text[nAfter])));
@@ -106,7 +106,7 @@ bool WholeKeyAt(std::string_view text, size_t at, std::string_view key)
 
 // After "key =": the value's first character (blanks skipped, not line breaks), or npos
 // when no separator follows on the line.
-size_t ValueStart(std::string_view text, size_t nKeyEnd)
+inline size_t ValueStart(std::string_view text, size_t nKeyEnd)
 {
     size_t i = nKeyEnd;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
@@ -122,7 +122,7 @@ size_t ValueStart(std::string_view text, size_t nKeyEnd)
     return i;
 }
 
-std::string_view TokenAt(std::string_view text, size_t nStart)
+inline std::string_view TokenAt(std::string_view text, size_t nStart)
 {
     size_t nEnd = nStart;
     while (nEnd < text.size() && !IsBlank(text[nEnd]) && text[nEnd] != '\0') {
@@ -599,7 +599,7 @@ struct TimingKeys {
 }
 
 // The marks whose next character can start a number key (or "#Effect").
-bool MayStartNumberKey(std::string_view text, size_t at)
+inline bool MayStartNumberKey(std::string_view text, size_t at)
 {
     switch (at + 1 < text.size() ? Lower(text[at + 1]) : '\0') {
     case 'd': case 'a': case 'b': case 'e': case 't': case 'l': return true;
