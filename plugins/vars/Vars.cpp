@@ -22,7 +22,7 @@ constexpr int kMode = CScriptParser::SEARCH_REST_OF_LINE;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string_view Trim(std::string_view text) {
+inline std::string_view Trim(std::string_view text) {
     size_t first = 0, last = text.size();
     while (first < last && IsBlank(text[first])) ++first;
     while (last > first && IsBlank(text[last - 1])) --last;
@@ -73,12 +73,16 @@ size_t ParseList(std::string_view text, size_t nMin, size_t nMax, float* pOut) {
     size_t nCount = 0;
     size_t start = 0;
     while (true) {
-        const size_t comma = text.find(',', start);
+        // The numbers are a few characters each: a library search per comma would cost more.
+        size_t comma = start;
+        while (comma < text.size() && text[comma] != ',') {
+            ++comma;
+        }
         if (nCount == nMax || !ParseNumber(text.substr(start, comma - start), &pOut[nCount])) {
             return 0;
         }
         ++nCount;
-        if (comma == std::string_view::npos) {
+        if (comma == text.size()) {
             break;
         }
         start = comma + 1;
