@@ -551,6 +551,23 @@ bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
     return !strToken.empty() && *pEnd == '\0';
 }
 
+// The value at nStart read whole as ReadWhole reads its token, for the short decimals most
+// values are, without cutting the token out first; false leaves the value to ReadWhole.
+bool ReadsAsShortDecimal(std::string_view text, size_t nStart, bool bInteger, double* pValue)
+{
+    const char* const p = text.data() + nStart;
+    const char* const pEnd = text.data() + text.size();
+    const char* pAfter = ShortDecimalEnd(p, pEnd, pValue);
+    if (pAfter == nullptr || (bInteger && std::find(p, pAfter, '.') != pAfter)) {
+        return false;
+    }
+    // Closing braces or parentheses written against the number, then the token's end.
+    while (pAfter < pEnd && (*pAfter == '}' || *pAfter == ')')) {
+        ++pAfter;
+    }
+    return pAfter == pEnd || IsBlank(*pAfter) || *pAfter == '\0';
+}
+
 // A "#Begin" or "#End" that stands as a whole word, with its value as the number check read it.
 struct TimingKey {
     size_t nAt;
@@ -626,9 +643,16 @@ void CheckNumberAt(std::string_view text, size_t at, CLineIndex& lines, std::vec
         return;
     }
     const size_t nValue = ValueStart(text, at + key.key.size());
-    const std::string_view token = nValue == npos ? std::string_view() : TokenAt(text, nValue);
+    std::string_view token;
     double dValue = 0.0;
-    const bool bRead = nValue != npos && ReadWhole(token, key.bInteger, &dValue);
+    bool bRead = false;
+    if (nValue != npos) {
+        bRead = ReadsAsShortDecimal(text, nValue, key.bInteger, &dValue);
+        if (!bRead) {
+            token = TokenAt(text, nValue);
+            bRead = ReadWhole(token, key.bInteger, &dValue);
+        }
+    }
     if (&key == &kBegin) {
         pTiming->begins.push_back(TimingKey{at, bRead, dValue});
     } else if (&key == &kEnd) {

@@ -145,7 +145,7 @@ TEST(ScriptWarnings, AreThoseOfTheSearchPerMarkOverManyScripts)
         "#Begin = ", "#End = ", "#Layer = ", "#Time = ", "#DemoStart = ", "#DemoLength = ", "#Aspect = ",
         "#begin=", "#END\t=", "#Effects", "#Ending = 1", "#effect", "#Demo", "#", "#E", "#T", "#Var #Name = \"a\" ",
         "1", "2.5", "-.5", "5.", "0:02", "1,5", "x", "3}", "4)", "1e3", "0.30000000000000001", "+2", "-3",
-        "99999999999999999999", "0x10", "=", "// note", "#Command <go> "};
+        "99999999999999999999", "0x10", "=", "// note", "#Command <go> ", ")", ".", "-", "7)}"};
     std::mt19937 random(22);
     std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(0, 60);
