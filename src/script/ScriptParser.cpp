@@ -540,7 +540,7 @@ void GoToLineStartIn(Text& text)
 }
 
 // The same on the copy, with the backward scan done at memory speed.
-void GoToLineStartIn(CopiedText& text)
+[[gnu::always_inline]] inline void GoToLineStartIn(CopiedText& text)
 {
     const int nCursor = text.Tell();
     if (nCursor <= 1) {
@@ -566,10 +566,12 @@ void GoToLineStartIn(CopiedText& text)
 }
 
 // ---------------------------------------------------------------------------------------
-// The readers, over either way of reading
+// The readers, over either way of reading. The search and its steps are inlined into each
+// public reader: most searches scan a few dozen bytes, and a call per layer cost them
+// about as much as their scan.
 
 template <class Text>
-int FindIn(Text& text, std::string_view key, int nMode, bool bCaseSensitive)
+[[gnu::always_inline]] inline int FindIn(Text& text, std::string_view key, int nMode, bool bCaseSensitive)
 {
     if (!IsValidMode(nMode) || key.empty()) {
         return -1;
@@ -588,7 +590,7 @@ int FindIn(Text& text, std::string_view key, int nMode, bool bCaseSensitive)
 // Steps 2 to 5 of every keyed reader: the key, the separator and the whitespace around it.
 // On failure the cursor is back at nStart.
 template <class Text>
-bool ReadUpToValue(Text& text, std::string_view key, char cSeparator, int nMode, int nStart)
+[[gnu::always_inline]] inline bool ReadUpToValue(Text& text, std::string_view key, char cSeparator, int nMode, int nStart)
 {
     if (FindIn(text, key, nMode, false) < 0) {
         return false;
@@ -605,7 +607,7 @@ bool ReadUpToValue(Text& text, std::string_view key, char cSeparator, int nMode,
 }
 
 template <class Text>
-bool ReadRawValueIn(Text& text, std::string_view key, char cSeparator, int nMode, std::string_view* pToken)
+[[gnu::always_inline]] inline bool ReadRawValueIn(Text& text, std::string_view key, char cSeparator, int nMode, std::string_view* pToken)
 {
     if (!ReadUpToValue(text, key, cSeparator, nMode, text.Tell())) {
         return false;
@@ -632,7 +634,7 @@ bool ReadStringIn(Text& text, std::string_view key, char cSeparator, std::string
 }
 
 template <class Text>
-bool ReadBlockIn(Text& text, char cOpen, char cClose, int nMode, bool bNested, std::string_view* pBlock)
+[[gnu::always_inline]] inline bool ReadBlockIn(Text& text, char cOpen, char cClose, int nMode, bool bNested, std::string_view* pBlock)
 {
     const int nStart = text.Tell();
     if (FindIn(text, std::string_view(&cOpen, 1), nMode, false) < 0) {
