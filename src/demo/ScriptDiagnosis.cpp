@@ -618,10 +618,10 @@ struct TimingKeys {
 // The marks whose next character can start a number key (or "#Effect").
 inline bool MayStartNumberKey(std::string_view text, size_t at)
 {
-    switch (at + 1 < text.size() ? Lower(text[at + 1]) : '\0') {
-    case 'd': case 'a': case 'b': case 'e': case 't': case 'l': return true;
-    default: return false;
-    }
+    constexpr auto bit = [](char c) { return 1u << (c - 'a'); };
+    constexpr unsigned int kLetters = bit('d') | bit('a') | bit('b') | bit('e') | bit('t') | bit('l');
+    const unsigned int nLetter = at + 1 < text.size() ? static_cast<unsigned char>(Lower(text[at + 1])) - 'a' : 26u;
+    return nLetter < 26 && ((kLetters >> nLetter) & 1u) != 0;
 }
 
 // The number key at a mark, if any: a warning when its value does not read whole; notes the
@@ -718,11 +718,7 @@ public:
             m_bOpen = true;
             m_nOpen = at;
         } else if (m_bLineBreak) {
-            m_warnings.push_back(m_lines.Place(m_nOpen) + ": a string opened here is closed only on line " +
-                                 std::to_string(m_lines.LineAt(at)) + " (a missing '\"'?)");
-            // Most likely that quote opens a string of its own line: read that line afresh.
-            m_nOpen = at;
-            m_bLineBreak = false;
+            ClosedOnALaterLine(at);
         } else {
             m_bOpen = false;
         }
@@ -735,6 +731,16 @@ public:
     }
 
 private:
+    // Kept out of the pass, which rarely needs it.
+    [[gnu::noinline]] void ClosedOnALaterLine(size_t at)
+    {
+        m_warnings.push_back(m_lines.Place(m_nOpen) + ": a string opened here is closed only on line " +
+                             std::to_string(m_lines.LineAt(at)) + " (a missing '\"'?)");
+        // Most likely that quote opens a string of its own line: read that line afresh.
+        m_nOpen = at;
+        m_bLineBreak = false;
+    }
+
     CLineIndex& m_lines;
     std::vector<std::string>& m_warnings;
     bool m_bOpen = false;
