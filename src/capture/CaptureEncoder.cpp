@@ -21,6 +21,30 @@ const char* const kH264Preset = "superfast";
 constexpr int64_t kAacBitRate = 192000;
 // Sound goes to encoders that take any frame size in blocks of this many frames.
 constexpr int kDefaultAudioFrameSize = 1024;
+constexpr int kConverterThreads = 4;
+
+// Read-back pictures to the encoder's pixels, in slices on threads of the converter's own: on one
+// thread the conversion alone would hold the encoder to under 200 pictures a second.
+SwsContext* NewPictureConverter(int nWidth, int nHeight, AVPixelFormat pixelFormat)
+{
+    SwsContext* converter = sws_alloc_context();
+    if (converter == nullptr) {
+        return nullptr;
+    }
+    av_opt_set_int(converter, "srcw", nWidth, 0);
+    av_opt_set_int(converter, "srch", nHeight, 0);
+    av_opt_set_pixel_fmt(converter, "src_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(converter, "dstw", nWidth, 0);
+    av_opt_set_int(converter, "dsth", nHeight, 0);
+    av_opt_set_pixel_fmt(converter, "dst_format", pixelFormat, 0);
+    av_opt_set_int(converter, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND, 0);
+    av_opt_set_int(converter, "threads", kConverterThreads, 0);
+    if (sws_init_context(converter, nullptr, nullptr) < 0) {
+        sws_freeContext(converter);
+        return nullptr;
+    }
+    return converter;
+}
 
 std::string ErrorText(int nError)
 {
@@ -149,9 +173,9 @@ bool CCaptureEncoder::OpenVideo(const CaptureFormat& format, int nWidth, int nHe
     }
     m_video.pStream = avformat_new_stream(m_video.pOutput->pFormat, nullptr);
     m_pPicture = av_frame_alloc();
-    m_pConverter = sws_getContext(nWidth, nHeight, AV_PIX_FMT_BGRA, nWidth, nHeight, pixelFormat,
-                                  SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (m_video.pStream == nullptr || m_pPicture == nullptr || m_pConverter == nullptr) {
+    m_pReadPicture = av_frame_alloc();
+    m_pConverter = NewPictureConverter(nWidth, nHeight, pixelFormat);
+    if (m_video.pStream == nullptr || m_pPicture == nullptr || m_pReadPicture == nullptr || m_pConverter == nullptr) {
         *pError = "out of memory for the picture encoder";
         return false;
     }
@@ -162,6 +186,9 @@ bool CCaptureEncoder::OpenVideo(const CaptureFormat& format, int nWidth, int nHe
     m_pPicture->format = pixelFormat;
     m_pPicture->width = nWidth;
     m_pPicture->height = nHeight;
+    m_pReadPicture->format = AV_PIX_FMT_BGRA;
+    m_pReadPicture->width = nWidth;
+    m_pReadPicture->height = nHeight;
     if (av_frame_get_buffer(m_pPicture, 0) < 0) {
         *pError = "out of memory for the picture encoder";
         return false;
@@ -284,11 +311,10 @@ bool CCaptureEncoder::WriteVideo(const uint8_t* pBgra)
     }
     // Rows from the top: start at the last row read back and step backwards.
     const int stride = 4 * m_nWidth;
-    const uint8_t* top[1] = {pBgra + static_cast<ptrdiff_t>(m_nHeight - 1) * stride};
-    const int strides[1] = {-stride};
-    sws_scale(m_pConverter, top, strides, 0, m_nHeight, m_pPicture->data, m_pPicture->linesize);
+    m_pReadPicture->data[0] = const_cast<uint8_t*>(pBgra) + static_cast<ptrdiff_t>(m_nHeight - 1) * stride;
+    m_pReadPicture->linesize[0] = -stride;
     m_pPicture->pts = m_nPictures++;
-    if (!Encode(m_video, m_pPicture)) {
+    if (sws_scale_frame(m_pConverter, m_pPicture, m_pReadPicture) < 0 || !Encode(m_video, m_pPicture)) {
         m_bFailed = true;
     }
     return !m_bFailed;
@@ -368,6 +394,7 @@ void CCaptureEncoder::Release()
     }
     sws_freeContext(m_pConverter);
     m_pConverter = nullptr;
+    av_frame_free(&m_pReadPicture);
     av_frame_free(&m_pPicture);
     av_frame_free(&m_pSound);
     m_pendingSamples.clear();

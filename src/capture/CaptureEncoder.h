@@ -65,6 +65,7 @@ private:
     Encoder m_audio;
     SwsContext* m_pConverter = nullptr;
     AVFrame* m_pPicture = nullptr;
+    AVFrame* m_pReadPicture = nullptr; // wraps the read-back pixels, owns none
     AVFrame* m_pSound = nullptr;
     int m_nWidth = 0;
     int m_nHeight = 0;
