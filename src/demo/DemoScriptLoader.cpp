@@ -28,15 +28,11 @@ constexpr const char* kEffectKey = "#Effect";
 // The script's text is followed by zeros that the parser's searches may read.
 constexpr size_t kScriptPadding = CScriptParser::kTextPadding;
 
-// The parser has only relative moves; its cursor is the stream's.
+// The parser's cursor is its stream's: one move of the stream, where the parser's own
+// relative moves would first ask where it stands.
 void SeekTo(CScriptParser& parser, int nOffset)
 {
-    const int nDistance = nOffset - parser.Tell();
-    if (nDistance > 0) {
-        parser.Skip(nDistance);
-    } else if (nDistance < 0) {
-        parser.Back(-nDistance);
-    }
+    parser.GetInput()->Seek(nOffset, CInput::FromStart);
 }
 
 // Window sizes are truncated toward zero; values beyond the integer range saturate (a
