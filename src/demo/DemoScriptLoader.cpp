@@ -174,7 +174,7 @@ bool CDemoScriptLoader::ReadSettings()
         ShowError("Parse error (#DemoSettings). Field { }%s", Because(ExplainBlock(View(), nKey, "#DemoSettings")).c_str());
         return false;
     }
-    OpenBlock(m_strBlock);
+    OpenBlock();
     m_demo.ResetSettings();
 
     // Every field is optional: a missing or malformed one keeps its default.
@@ -219,7 +219,7 @@ bool CDemoScriptLoader::ReadHiddenLayers()
                   Because(ExplainBlock(View(), nKey, "#Hidden Layers")).c_str());
         return false;
     }
-    OpenBlock(m_strBlock);
+    OpenBlock();
     int nLayer = 0;
     while (m_blockParser.ReadInt("#Layer", kSeparator, &nLayer, CScriptParser::SEARCH_FROM_CURSOR)) {
         m_demo.m_vecHiddenLayers.push_back(nLayer);
@@ -240,7 +240,7 @@ bool CDemoScriptLoader::ReadResources()
         return false;
     }
     m_nResourcesStart = BlockStart();
-    OpenBlock(m_strBlock);
+    OpenBlock();
     bool bRead = true;
     for (unsigned int uNumber = 1; bRead; ++uNumber) {
         const int nKey = m_blockParser.Find(kResourceKey, CScriptParser::SEARCH_FROM_CURSOR, false);
@@ -336,7 +336,7 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
     if (pEffect == nullptr) {
         return false;
     }
-    OpenBlock(m_strBlock);
+    OpenBlock();
     const bool bParsed = pEffect->Parse(&m_blockParser);
     CloseBlock();
     if (!bParsed) {
@@ -376,10 +376,13 @@ bool CDemoScriptLoader::ReadBlockAfterCursor(CScriptParser& parser, std::string*
     return parser.ReadBlock('{', '}', pBlock, CScriptParser::SEARCH_FROM_CURSOR, true);
 }
 
-void CDemoScriptLoader::OpenBlock(const std::string& strBlock)
+void CDemoScriptLoader::OpenBlock()
 {
-    m_blockInput.Open(strBlock.data(), static_cast<int>(strBlock.size()));
-    m_blockParser.Attach(&m_blockInput);
+    // The block is the script's text between its braces, followed there by the closing brace
+    // and the script's padding: the block parser searches it in place instead of a copy.
+    const std::string_view block = ScriptText().substr(static_cast<size_t>(BlockStart()), m_strBlock.size());
+    m_blockInput.Open(block.data(), static_cast<int>(block.size()));
+    m_blockParser.AttachWithText(&m_blockInput, block);
     m_blockParser.Rewind();
 }
 
