@@ -759,7 +759,10 @@ std::vector<std::string> LintScript(const ScriptView& script)
     std::vector<std::string> numberWarnings;
     COpenStrings strings(lines, warnings);
     TimingKeys timing;
-    // One pass over the bytes every check starts from.
+    // One pass over the bytes every check starts from. '"' and '#' differ in the lowest bit
+    // alone: one test takes both.
+    constexpr ByteTest kMarkOrQuote{0x01, '#'};
+    static_assert('"' == ('#' & ~0x01));
     ForEachByte(text.data(), 0, text.size(), [&](size_t at) {
         switch (text[at]) {
         case '#':
@@ -773,7 +776,7 @@ std::vector<std::string> LintScript(const ScriptView& script)
         default: timing.braces.push_back(at); break;
         }
         return true;
-    }, ByteTest::Exact('#'), ByteTest::Exact('"'), ByteTest::Exact('\n'), ByteTest::Exact('{'), ByteTest::Exact('}'));
+    }, kMarkOrQuote, ByteTest::Exact('\n'), ByteTest::Exact('{'), ByteTest::Exact('}'));
     strings.End();
     warnings.insert(warnings.end(), std::make_move_iterator(numberWarnings.begin()), std::make_move_iterator(numberWarnings.end()));
     WarnEndsBeforeBegins(script, timing, lines, warnings);
