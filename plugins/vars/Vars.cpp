@@ -22,18 +22,20 @@ constexpr int kMode = CScriptParser::SEARCH_REST_OF_LINE;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string_view Trim(std::string_view text) {
+inline std::string_view Trim(std::string_view text) {
     size_t first = 0, last = text.size();
     while (first < last && IsBlank(text[first])) ++first;
     while (last > first && IsBlank(text[last - 1])) --last;
     return text.substr(first, last - first);
 }
 
-// "#Value = <open> ... <close>": the text between the delimiters, a view into *pRead. The
-// key, the separator and the opening delimiter share the entry's line; the text may run
-// over several lines. On failure the cursor is where it was.
-bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::string* pRead,
-                        std::string_view* pBlock) {
+// "#Value = <open> ... <close>": the text between the delimiters, a view that holds until the
+// next value this thread reads. The key, the separator and the opening delimiter share the
+// entry's line; the text may run over several lines. On failure the cursor is where it was.
+bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::string_view* pBlock) {
+    // One buffer for every value read: the values are read one at a time, and a buffer of
+    // each value's own would be taken from the heap for each of them.
+    thread_local std::string tRead;
     CInput* pInput = pParser->GetInput();
     const int nStart = pParser->Tell();
     if (!pInput || nStart < 0) {
@@ -49,11 +51,11 @@ bool ReadDelimitedValue(CScriptParser* pParser, char cOpen, char cClose, std::st
     pParser->Skip(static_cast<int>(std::char_traits<char>::length(kValueKey)));
     // One read up to the first cClose; the first cOpen must come before it, after nothing
     // but the separator and blanks on the key's line.
-    pRead->clear();
-    if (!pParser->ReadUntil(pRead, cClose)) {
+    tRead.clear();
+    if (!pParser->ReadUntil(&tRead, cClose)) {
         return fail();
     }
-    const std::string_view read = *pRead;
+    const std::string_view read = tRead;
     const size_t open = read.find(cOpen);
     if (open == std::string_view::npos) {
         return fail();
@@ -73,12 +75,16 @@ size_t ParseList(std::string_view text, size_t nMin, size_t nMax, float* pOut) {
     size_t nCount = 0;
     size_t start = 0;
     while (true) {
-        const size_t comma = text.find(',', start);
+        // The numbers are a few characters each: a library search per comma would cost more.
+        size_t comma = start;
+        while (comma < text.size() && text[comma] != ',') {
+            ++comma;
+        }
         if (nCount == nMax || !ParseNumber(text.substr(start, comma - start), &pOut[nCount])) {
             return 0;
         }
         ++nCount;
-        if (comma == std::string_view::npos) {
+        if (comma == text.size()) {
             break;
         }
         start = comma + 1;
@@ -152,10 +158,9 @@ bool CVarString::Parse(CScriptParser* pParser) {
 }
 
 bool CVarColor::Parse(CScriptParser* pParser) {
-    std::string read;
     std::string_view text;
     float values[4];
-    if (!ReadDelimitedValue(pParser, '(', ')', &read, &text)) {
+    if (!ReadDelimitedValue(pParser, '(', ')', &text)) {
         return false;
     }
     const size_t nCount = ParseList(text, 3, 4, values);
@@ -169,10 +174,9 @@ bool CVarColor::Parse(CScriptParser* pParser) {
 }
 
 bool CVarVector::Parse(CScriptParser* pParser) {
-    std::string read;
     std::string_view text;
     float values[3];
-    if (!ReadDelimitedValue(pParser, '(', ')', &read, &text)) {
+    if (!ReadDelimitedValue(pParser, '(', ')', &text)) {
         return false;
     }
     const size_t nCount = ParseList(text, 2, 3, values);
@@ -186,9 +190,8 @@ bool CVarVector::Parse(CScriptParser* pParser) {
 }
 
 bool CVarKeyframes::Parse(CScriptParser* pParser) {
-    std::string read;
     std::string_view text;
-    if (!ReadDelimitedValue(pParser, '{', '}', &read, &text)) {
+    if (!ReadDelimitedValue(pParser, '{', '}', &text)) {
         return false;
     }
     if (!SetFromText(text)) {

@@ -28,15 +28,11 @@ constexpr const char* kEffectKey = "#Effect";
 // The script's text is followed by zeros that the parser's searches may read.
 constexpr size_t kScriptPadding = CScriptParser::kTextPadding;
 
-// The parser has only relative moves; its cursor is the stream's.
+// The parser's cursor is its stream's: one move of the stream, where the parser's own
+// relative moves would first ask where it stands.
 void SeekTo(CScriptParser& parser, int nOffset)
 {
-    const int nDistance = nOffset - parser.Tell();
-    if (nDistance > 0) {
-        parser.Skip(nDistance);
-    } else if (nDistance < 0) {
-        parser.Back(-nDistance);
-    }
+    parser.GetInput()->Seek(nOffset, CInput::FromStart);
 }
 
 // Window sizes are truncated toward zero; values beyond the integer range saturate (a
@@ -178,7 +174,7 @@ bool CDemoScriptLoader::ReadSettings()
         ShowError("Parse error (#DemoSettings). Field { }%s", Because(ExplainBlock(View(), nKey, "#DemoSettings")).c_str());
         return false;
     }
-    OpenBlock(m_strBlock);
+    OpenBlock();
     m_demo.ResetSettings();
 
     // Every field is optional: a missing or malformed one keeps its default.
@@ -223,7 +219,7 @@ bool CDemoScriptLoader::ReadHiddenLayers()
                   Because(ExplainBlock(View(), nKey, "#Hidden Layers")).c_str());
         return false;
     }
-    OpenBlock(m_strBlock);
+    OpenBlock();
     int nLayer = 0;
     while (m_blockParser.ReadInt("#Layer", kSeparator, &nLayer, CScriptParser::SEARCH_FROM_CURSOR)) {
         m_demo.m_vecHiddenLayers.push_back(nLayer);
@@ -244,7 +240,7 @@ bool CDemoScriptLoader::ReadResources()
         return false;
     }
     m_nResourcesStart = BlockStart();
-    OpenBlock(m_strBlock);
+    OpenBlock();
     bool bRead = true;
     for (unsigned int uNumber = 1; bRead; ++uNumber) {
         const int nKey = m_blockParser.Find(kResourceKey, CScriptParser::SEARCH_FROM_CURSOR, false);
@@ -340,7 +336,7 @@ bool CDemoScriptLoader::ReadEffect(int nNumber, int nKeyOffset)
     if (pEffect == nullptr) {
         return false;
     }
-    OpenBlock(m_strBlock);
+    OpenBlock();
     const bool bParsed = pEffect->Parse(&m_blockParser);
     CloseBlock();
     if (!bParsed) {
@@ -380,10 +376,13 @@ bool CDemoScriptLoader::ReadBlockAfterCursor(CScriptParser& parser, std::string*
     return parser.ReadBlock('{', '}', pBlock, CScriptParser::SEARCH_FROM_CURSOR, true);
 }
 
-void CDemoScriptLoader::OpenBlock(const std::string& strBlock)
+void CDemoScriptLoader::OpenBlock()
 {
-    m_blockInput.Open(strBlock.data(), static_cast<int>(strBlock.size()));
-    m_blockParser.Attach(&m_blockInput);
+    // The block is the script's text between its braces, followed there by the closing brace
+    // and the script's padding: the block parser searches it in place instead of a copy.
+    const std::string_view block = ScriptText().substr(static_cast<size_t>(BlockStart()), m_strBlock.size());
+    m_blockInput.Open(block.data(), static_cast<int>(block.size()));
+    m_blockParser.AttachWithText(&m_blockInput, block);
     m_blockParser.Rewind();
 }
 

@@ -2,7 +2,7 @@
 //
 // It holds what only lives while the script is read: the script's text (read whole from its
 // stream, so that the parser's every move is a memory operation, not a file seek), the main
-// parser on it, and the memory stream and block parser that read one cut-out block at a
+// parser on it, and the memory stream and block parser that read one of its blocks at a
 // time. Its destructor detaches both parsers and releases both streams,
 // so every exit path leaves nothing behind; objects already created are released by the
 // step that made them.
@@ -50,8 +50,8 @@ private:
     int BlockStart() const;
 
     bool ReadBlockAfterCursor(CScriptParser& parser, std::string* pBlock);
-    // Points the block parser at a block text (which must outlive the reading).
-    void OpenBlock(const std::string& strBlock);
+    // Points the block parser at the block the main parser has just read.
+    void OpenBlock();
     void CloseBlock();
     // A field of an entry, anywhere on the line of the entry's key.
     bool ReadEntryString(CScriptParser& parser, int nKeyOffset, const char* szEntryKey, const char* szField,

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "script/ByteSearch.h"
 #include "script/Effect.h"
@@ -51,13 +52,16 @@ size_t LineEnd(std::string_view text, size_t nOffset)
 }
 
 // The key (letter case ignored) at offset at.
-bool KeyAt(std::string_view text, size_t at, std::string_view key)
+inline bool KeyAt(std::string_view text, size_t at, std::string_view key)
 {
     if (at > text.size() || key.size() > text.size() - at) {
         return false;
     }
     for (size_t k = 0; k < key.size(); ++k) {
-        if (Lower(text[at + k]) != Lower(key[k])) {
+        // Equal, or the two forms of one letter: they differ in the case bit alone.
+        const char cText = text[at + k];
+        const char cKey = key[k];
+        if (cText != cKey && ((cText ^ cKey) != 0x20 || Lower(cText) != Lower(cKey))) {
             return false;
         }
     }
@@ -94,7 +98,7 @@ size_t FindKey(std::string_view text, std::string_view key, size_t nFrom, size_t
 }
 
 // The key as a whole word at offset at: not the start of a longer key.
-bool WholeKeyAt(std::string_view text, size_t at, std::string_view key)
+inline bool WholeKeyAt(std::string_view text, size_t at, std::string_view key)
 {
     const size_t nAfter = at + key.size();
     return KeyAt(text, at, key) && (nAfter >= text.size() || !std::isalnum(static_cast<unsigned char>(text[nAfter])));
@@ -102,7 +106,7 @@ bool WholeKeyAt(std::string_view text, size_t at, std::string_view key)
 
 // After "key =": the value's first character (blanks skipped, not line breaks), or npos
 // when no separator follows on the line.
-size_t ValueStart(std::string_view text, size_t nKeyEnd)
+inline size_t ValueStart(std::string_view text, size_t nKeyEnd)
 {
     size_t i = nKeyEnd;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
@@ -118,7 +122,7 @@ size_t ValueStart(std::string_view text, size_t nKeyEnd)
     return i;
 }
 
-std::string_view TokenAt(std::string_view text, size_t nStart)
+inline std::string_view TokenAt(std::string_view text, size_t nStart)
 {
     size_t nEnd = nStart;
     while (nEnd < text.size() && !IsBlank(text[nEnd]) && text[nEnd] != '\0') {
@@ -520,12 +524,15 @@ private:
 
 struct NumberKey {
     std::string_view key;
-    char cSecond;  // in lower case
     bool bInteger;
 };
-constexpr NumberKey kNumberKeys[] = {{"#DemoStart", 'd', false}, {"#DemoLength", 'd', false}, {"#Aspect", 'a', false},
-                                     {"#Begin", 'b', false},     {"#End", 'e', false},        {"#Time", 't', false},
-                                     {"#Layer", 'l', true}};
+constexpr NumberKey kDemoStart{"#DemoStart", false};
+constexpr NumberKey kDemoLength{"#DemoLength", false};
+constexpr NumberKey kAspect{"#Aspect", false};
+constexpr NumberKey kBegin{"#Begin", false};
+constexpr NumberKey kEnd{"#End", false};
+constexpr NumberKey kTime{"#Time", false};
+constexpr NumberKey kLayer{"#Layer", true};
 
 // The number a value token is read as, and whether it was read whole.
 bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
@@ -544,91 +551,126 @@ bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
     return !strToken.empty() && *pEnd == '\0';
 }
 
-// Where the keys that the check of the effects' times needs stand as whole words, ascending.
-struct TimingKeys {
-    std::vector<size_t> effects;
-    std::vector<size_t> begins;
-    std::vector<size_t> ends;
+// The value at nStart read whole as ReadWhole reads its token, for the short decimals most
+// values are, without cutting the token out first; false leaves the value to ReadWhole.
+bool ReadsAsShortDecimal(std::string_view text, size_t nStart, bool bInteger, double* pValue)
+{
+    const char* const p = text.data() + nStart;
+    const char* const pEnd = text.data() + text.size();
+    const char* pAfter = ShortDecimalEnd(p, pEnd, pValue);
+    if (pAfter == nullptr || (bInteger && std::find(p, pAfter, '.') != pAfter)) {
+        return false;
+    }
+    // Closing braces or parentheses written against the number, then the token's end.
+    while (pAfter < pEnd && (*pAfter == '}' || *pAfter == ')')) {
+        ++pAfter;
+    }
+    return pAfter == pEnd || IsBlank(*pAfter) || *pAfter == '\0';
+}
+
+// A "#Begin" or "#End" that stands as a whole word, with its value as the number check read it.
+struct TimingKey {
+    size_t nAt;
+    bool bRead;     // a value stands after "=" and reads whole
+    double dValue;
 };
 
-// The first of places in [nFrom, nTo), or npos.
-size_t FirstWithin(const std::vector<size_t>& places, size_t nFrom, size_t nTo)
+// The first of keys in [nFrom, nTo), or null.
+const TimingKey* FirstWithin(const std::vector<TimingKey>& keys, size_t nFrom, size_t nTo)
 {
-    const auto found = std::lower_bound(places.begin(), places.end(), nFrom);
-    return found != places.end() && *found < nTo ? *found : npos;
+    const auto found = std::lower_bound(keys.begin(), keys.end(), nFrom,
+                                        [](const TimingKey& key, size_t nOffset) { return key.nAt < nOffset; });
+    return found != keys.end() && found->nAt < nTo ? &*found : nullptr;
 }
 
-// Also notes the timing keys on the way, so that the script's marks are walked once.
-void WarnNumbers(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings, TimingKeys* pTiming)
+// The number key that can stand at a mark whose next character (in lower case) is cSecond,
+// or null: the keys differ from that character on, but for the two of the settings.
+const NumberKey* NumberKeyFor(char cSecond, std::string_view text, size_t at)
 {
-    const std::string_view text = script.text;
-    // One pass over the marks that start every number key, in the order of the text.
-    for (size_t at = text.find('#'); at != npos; at = text.find('#', at + 1)) {
-        // The keys differ from the second character on: most marks start none of them.
-        const char cSecond = at + 1 < text.size() ? Lower(text[at + 1]) : '\0';
-        switch (cSecond) {
-        case 'd': case 'a': case 'b': case 'e': case 't': case 'l': break;
-        default: continue;
-        }
-        if (cSecond == 'e' && WholeKeyAt(text, at, "#Effect")) {
-            pTiming->effects.push_back(at);
-            continue;
-        }
-        for (const NumberKey& key : kNumberKeys) {
-            if (key.cSecond != cSecond || !WholeKeyAt(text, at, key.key)) {
-                continue;
-            }
-            if (key.key == "#Begin") {
-                pTiming->begins.push_back(at);
-            } else if (key.key == "#End") {
-                pTiming->ends.push_back(at);
-            }
-            const size_t nValue = ValueStart(text, at + key.key.size());
-            if (nValue == npos) {
-                continue;
-            }
-            const std::string_view token = TokenAt(text, nValue);
-            double dValue = 0.0;
-            if (!ReadWhole(token, key.bInteger, &dValue)) {
-                char szValue[64];
-                std::snprintf(szValue, sizeof(szValue), "%g", std::atof(std::string(token).c_str()));
-                warnings.push_back(lines.Place(at) + ": " + std::string(key.key) + " = " + std::string(token) +
-                                   " is not a number; it reads as " + (key.bInteger ? std::to_string(std::atoi(std::string(token).c_str())) : szValue));
-            }
-        }
+    switch (cSecond) {
+    case 'd': return WholeKeyAt(text, at, kDemoStart.key) ? &kDemoStart : &kDemoLength;
+    case 'a': return &kAspect;
+    case 'b': return &kBegin;
+    case 'e': return &kEnd;
+    case 't': return &kTime;
+    case 'l': return &kLayer;
+    default: return nullptr;
     }
 }
 
-// The first brace at or after nFrom, or npos. The text may end anywhere: the sixteen-byte
-// steps stop short of its end.
-size_t NextBrace(std::string_view text, size_t nFrom)
+// Where the keys that the check of the effects' times needs stand, and the braces, ascending.
+struct TimingKeys {
+    std::vector<size_t> effects;
+    std::vector<TimingKey> begins;
+    std::vector<TimingKey> ends;
+    std::vector<size_t> braces;
+};
+
+// "#Layer = 1.5 is not a number; it reads as 1": kept out of the pass, which rarely needs it.
+[[gnu::noinline]] std::string NotANumber(const NumberKey& key, std::string_view token)
 {
-    const ByteTest open = ByteTest::Exact('{');
-    const ByteTest close = ByteTest::Exact('}');
-    const size_t nStepsEnd = text.size() >= kByteSearchPadding ? text.size() - kByteSearchPadding + 1 : 0;
-    if (nFrom < nStepsEnd) {
-        const int nFound = FindFirstByte(text.data(), static_cast<int>(nFrom), static_cast<int>(nStepsEnd), open, close);
-        if (nFound >= 0) {
-            return static_cast<size_t>(nFound);
-        }
-        nFrom = nStepsEnd;
-    }
-    for (; nFrom < text.size(); ++nFrom) {
-        if (text[nFrom] == '{' || text[nFrom] == '}') {
-            return nFrom;
-        }
-    }
-    return npos;
+    char szValue[64];
+    std::snprintf(szValue, sizeof(szValue), "%g", std::atof(std::string(token).c_str()));
+    return std::string(key.key) + " = " + std::string(token) + " is not a number; it reads as " +
+           (key.bInteger ? std::to_string(std::atoi(std::string(token).c_str())) : szValue);
 }
 
-// The "}" that closes the "{" at nOpen, or the text's size when none does.
-size_t MatchingBrace(std::string_view text, size_t nOpen)
+// The marks whose next character can start a number key (or "#Effect").
+inline bool MayStartNumberKey(std::string_view text, size_t at)
+{
+    constexpr auto bit = [](char c) { return 1u << (c - 'a'); };
+    constexpr unsigned int kLetters = bit('d') | bit('a') | bit('b') | bit('e') | bit('t') | bit('l');
+    const unsigned int nLetter = at + 1 < text.size() ? static_cast<unsigned char>(Lower(text[at + 1])) - 'a' : 26u;
+    return nLetter < 26 && ((kLetters >> nLetter) & 1u) != 0;
+}
+
+// The number key at a mark, if any: a warning when its value does not read whole; notes the
+// timing keys on the way.
+void CheckNumberAt(std::string_view text, size_t at, CLineIndex& lines, std::vector<std::string>& warnings,
+                   TimingKeys* pTiming)
+{
+    const char cSecond = at + 1 < text.size() ? Lower(text[at + 1]) : '\0';
+    const NumberKey* pKey = NumberKeyFor(cSecond, text, at);
+    if (pKey == nullptr) {
+        return;
+    }
+    if (cSecond == 'e' && WholeKeyAt(text, at, "#Effect")) {
+        pTiming->effects.push_back(at);
+        return;
+    }
+    const NumberKey& key = *pKey;
+    if (!WholeKeyAt(text, at, key.key)) {
+        return;
+    }
+    const size_t nValue = ValueStart(text, at + key.key.size());
+    std::string_view token;
+    double dValue = 0.0;
+    bool bRead = false;
+    if (nValue != npos) {
+        bRead = ReadsAsShortDecimal(text, nValue, key.bInteger, &dValue);
+        if (!bRead) {
+            token = TokenAt(text, nValue);
+            bRead = ReadWhole(token, key.bInteger, &dValue);
+        }
+    }
+    if (&key == &kBegin) {
+        pTiming->begins.push_back(TimingKey{at, bRead, dValue});
+    } else if (&key == &kEnd) {
+        pTiming->ends.push_back(TimingKey{at, bRead, dValue});
+    }
+    if (nValue != npos && !bRead) {
+        warnings.push_back(lines.Place(at) + ": " + NotANumber(key, token));
+    }
+}
+
+// The "}" that closes the "{" at braces[nOpen], or the text's size when none does.
+size_t MatchingBrace(std::string_view text, const std::vector<size_t>& braces, size_t nOpen)
 {
     int nDepth = 0;
-    for (size_t i = NextBrace(text, nOpen); i != npos; i = NextBrace(text, i + 1)) {
-        nDepth += text[i] == '{' ? 1 : -1;
+    for (size_t i = nOpen; i < braces.size(); ++i) {
+        nDepth += text[braces[i]] == '{' ? 1 : -1;
         if (nDepth == 0) {
-            return i;
+            return braces[i];
         }
     }
     return text.size();
@@ -638,59 +680,105 @@ void WarnEndsBeforeBegins(const ScriptView& script, const TimingKeys& timing, CL
                           std::vector<std::string>& warnings)
 {
     const std::string_view text = script.text;
+    const std::vector<size_t>& braces = timing.braces;
+    size_t nBrace = 0;
     for (const size_t at : timing.effects) {
-        const size_t nOpen = text.find('{', at);
-        if (nOpen == npos) {
+        // The effects ascend: so does the first "{" after each.
+        while (nBrace < braces.size() && (braces[nBrace] < at || text[braces[nBrace]] != '{')) {
+            ++nBrace;
+        }
+        if (nBrace == braces.size()) {
             break;
         }
+        const size_t nOpen = braces[nBrace];
         // The keys cannot hold a brace: one that starts before the closing brace ends there.
-        const size_t nClose = MatchingBrace(text, nOpen);
-        const size_t nBegin = FirstWithin(timing.begins, nOpen, nClose);
-        const size_t nEnd = FirstWithin(timing.ends, nOpen, nClose);
-        const size_t nBeginValue = nBegin == npos ? npos : ValueStart(text, nBegin + 6);
-        const size_t nEndValue = nEnd == npos ? npos : ValueStart(text, nEnd + 4);
-        double dBegin = 0.0;
-        double dEnd = 0.0;
-        if (nBeginValue != npos && nEndValue != npos && ReadWhole(TokenAt(text, nBeginValue), false, &dBegin) &&
-            ReadWhole(TokenAt(text, nEndValue), false, &dEnd) && dEnd < dBegin) {
+        const size_t nClose = MatchingBrace(text, braces, nBrace);
+        const TimingKey* pBegin = FirstWithin(timing.begins, nOpen, nClose);
+        const TimingKey* pEnd = FirstWithin(timing.ends, nOpen, nClose);
+        if (pBegin != nullptr && pEnd != nullptr && pBegin->bRead && pEnd->bRead && pEnd->dValue < pBegin->dValue) {
             std::string strName;
             QuotedField(text, "#Name", LineStart(text, at), LineEnd(text, at), &strName);
             char szTimes[96];
-            std::snprintf(szTimes, sizeof(szTimes), "#End = %g is before #Begin = %g", dEnd, dBegin);
-            warnings.push_back(lines.Place(nEnd) + ": " + szTimes + ": effect " + strName + " is never active");
+            std::snprintf(szTimes, sizeof(szTimes), "#End = %g is before #Begin = %g", pEnd->dValue, pBegin->dValue);
+            warnings.push_back(lines.Place(pEnd->nAt) + ": " + szTimes + ": effect " + strName + " is never active");
         }
     }
 }
 
-void WarnOpenStrings(const ScriptView& script, CLineIndex& lines, std::vector<std::string>& warnings)
-{
-    const std::string_view text = script.text;
-    for (size_t nOpen = text.find('"'); nOpen != npos;) {
-        const size_t nClose = text.find('"', nOpen + 1);
-        if (nClose == npos) {
-            warnings.push_back(lines.Place(nOpen) + ": a string opened here is never closed");
-            return;
+// Strings whose closing quote is not on their line: the quotes pair up in turn, and a line
+// break within a pair is the slip.
+class COpenStrings {
+public:
+    COpenStrings(CLineIndex& lines, std::vector<std::string>& warnings) : m_lines(lines), m_warnings(warnings) {}
+
+    void LineBreak() { m_bLineBreak = m_bOpen; }
+    void Quote(size_t at)
+    {
+        if (!m_bOpen) {
+            m_bOpen = true;
+            m_nOpen = at;
+        } else if (m_bLineBreak) {
+            ClosedOnALaterLine(at);
+        } else {
+            m_bOpen = false;
         }
-        if (std::memchr(text.data() + nOpen, '\n', nClose - nOpen) != nullptr) {
-            warnings.push_back(lines.Place(nOpen) + ": a string opened here is closed only on line " +
-                               std::to_string(lines.LineAt(nClose)) + " (a missing '\"'?)");
-            // Most likely that quote opens a string of its own line: read that line afresh.
-            nOpen = text.find('"', LineStart(text, nClose));
-            continue;
-        }
-        nOpen = text.find('"', nClose + 1);
     }
-}
+    void End()
+    {
+        if (m_bOpen) {
+            m_warnings.push_back(m_lines.Place(m_nOpen) + ": a string opened here is never closed");
+        }
+    }
+
+private:
+    // Kept out of the pass, which rarely needs it.
+    [[gnu::noinline]] void ClosedOnALaterLine(size_t at)
+    {
+        m_warnings.push_back(m_lines.Place(m_nOpen) + ": a string opened here is closed only on line " +
+                             std::to_string(m_lines.LineAt(at)) + " (a missing '\"'?)");
+        // Most likely that quote opens a string of its own line: read that line afresh.
+        m_nOpen = at;
+        m_bLineBreak = false;
+    }
+
+    CLineIndex& m_lines;
+    std::vector<std::string>& m_warnings;
+    bool m_bOpen = false;
+    bool m_bLineBreak = false;
+    size_t m_nOpen = 0;
+};
 
 }  // namespace
 
 std::vector<std::string> LintScript(const ScriptView& script)
 {
+    const std::string_view text = script.text;
     CLineIndex lines(script);
+    // The strings' warnings come first, then the numbers', then the times'.
     std::vector<std::string> warnings;
-    WarnOpenStrings(script, lines, warnings);
+    std::vector<std::string> numberWarnings;
+    COpenStrings strings(lines, warnings);
     TimingKeys timing;
-    WarnNumbers(script, lines, warnings, &timing);
+    // One pass over the bytes every check starts from. '"' and '#' differ in the lowest bit
+    // alone: one test takes both.
+    constexpr ByteTest kMarkOrQuote{0x01, '#'};
+    static_assert('"' == ('#' & ~0x01));
+    ForEachByte(text.data(), 0, text.size(), [&](size_t at) {
+        switch (text[at]) {
+        case '#':
+            // Most marks start none of the number keys.
+            if (MayStartNumberKey(text, at)) {
+                CheckNumberAt(text, at, lines, numberWarnings, &timing);
+            }
+            break;
+        case '"': strings.Quote(at); break;
+        case '\n': strings.LineBreak(); break;
+        default: timing.braces.push_back(at); break;
+        }
+        return true;
+    }, kMarkOrQuote, ByteTest::Exact('\n'), ByteTest::Exact('{'), ByteTest::Exact('}'));
+    strings.End();
+    warnings.insert(warnings.end(), std::make_move_iterator(numberWarnings.begin()), std::make_move_iterator(numberWarnings.end()));
     WarnEndsBeforeBegins(script, timing, lines, warnings);
     return warnings;
 }

@@ -88,3 +88,31 @@ int FindFirstByte(const char* pData, int nFrom, int nEnd, Tests... tests)
     return -1;
 #endif
 }
+
+// Calls visit(i) for every offset i in [nFrom, nEnd) of pData whose byte passes any of the
+// tests, in ascending order, while visit returns true. Reads nothing outside the range, so
+// the text needs no padding: a pass over a whole text pays a few instructions per sixteen
+// bytes and per byte found, where a library search per byte found pays its call.
+template <class Visit, class... Tests>
+void ForEachByte(const char* pData, size_t nFrom, size_t nEnd, Visit visit, Tests... tests)
+{
+    size_t i = nFrom;
+#if defined(__SSE2__)
+    for (; i + 16 <= nEnd; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + i));
+        // Unrolled over the tests, whose lanes stay in registers across the steps.
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, ByteLanes(tests).Matches(bytes))), ...);
+        for (unsigned int nBits = static_cast<unsigned int>(_mm_movemask_epi8(hits)); nBits != 0; nBits &= nBits - 1) {
+            if (!visit(i + static_cast<size_t>(std::countr_zero(nBits)))) {
+                return;
+            }
+        }
+    }
+#endif
+    for (; i < nEnd; ++i) {
+        if ((tests.Matches(pData[i]) || ...) && !visit(i)) {
+            return;
+        }
+    }
+}

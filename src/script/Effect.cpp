@@ -2,6 +2,7 @@
 #include "script/Effect.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "log/Logger.h"
 #include "script/EffectTimingChanges.h"
@@ -120,16 +121,16 @@ bool CEffect::ParseCommands(CScriptParser* pParser)
 {
     const std::string_view key = "#Command";
     pParser->Rewind();
-    std::string strText;   // one buffer for every command's text; AddCommand keeps a copy
     for (int nAt; (nAt = pParser->Find(key, CScriptParser::SEARCH_FROM_CURSOR, false)) >= 0;) {
         // The text may span lines; its "#Time" stands on the line of the closing ">".
         float fTime = 0.0f;
+        std::string strText;   // handed over to the command list
         if (!pParser->ReadBlock('<', '>', &strText, CScriptParser::SEARCH_LINE, true) ||
             !pParser->ReadFloat("#Time", '=', &fTime, CScriptParser::SEARCH_LINE)) {
             CLogger::Instance().Write("\nERROR - CEffect::Parse(): Error parsing command.");
             return false;
         }
-        AddCommand(fTime, strText);
+        AddCommand(fTime, std::move(strText));
         MovePastEntry(pParser, nAt, key);
     }
     return true;
@@ -182,7 +183,7 @@ bool CEffect::SetResourceSlotValue(int nPosition, const std::string& strValue)
     return true;
 }
 
-void CEffect::AddCommand(float fTime, const std::string& strText)
+void CEffect::AddCommand(float fTime, std::string strText)
 {
     // Effects mostly have a few commands: room for them at once saves the first regrowths.
     if (m_commands.capacity() == 0) {
@@ -192,7 +193,7 @@ void CEffect::AddCommand(float fTime, const std::string& strText)
     // appended list gives.
     const auto at = std::upper_bound(m_commands.begin(), m_commands.end(), fTime,
                                      [](float fNew, const EffectCommand& command) { return fNew < command.fTime; });
-    m_commands.insert(at, EffectCommand{fTime, strText});
+    m_commands.insert(at, EffectCommand{fTime, std::move(strText)});
 }
 
 bool CEffect::GetCommand(int nIndex, float* pTime, std::string* pText) const

@@ -94,7 +94,7 @@ public:
 
     // Keeps the list in ascending order of time; equal times stay in the order added. May
     // run during a frame (from ExecuteCommand); the next frame sees the new command.
-    void AddCommand(float fTime, const std::string& strText);
+    void AddCommand(float fTime, std::string strText);
     int GetCommandCount() const { return static_cast<int>(m_commands.size()); }
     bool GetCommand(int nIndex, float* pTime, std::string* pText) const;
     // The command list itself, for the frame loop, which must not copy texts it skips.

@@ -44,6 +44,30 @@ inline DecimalDigits ReadDecimalDigits(const char* p, const char* pEnd)
     return digits;
 }
 
+// The short decimals scripts are made of ("12", "-0.25", "1.7777"): when at most 18 digits
+// form an integer of at most 2^53, both that integer and the power of ten for the digits
+// after the point are exact doubles, so one division rounds exactly as strtod does. The end
+// of the number, or null for anything else (more digits, an exponent, no digit at all).
+inline const char* ShortDecimalEnd(const char* p, const char* pEnd, double* pValue)
+{
+    constexpr int kMostDigits = 18;
+    static constexpr double kPowersOfTen[kMostDigits + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                                             1e14, 1e15, 1e16, 1e17, 1e18};
+    constexpr uint64_t kExactLimit = uint64_t{1} << 53;
+    const DecimalDigits digits = ReadDecimalDigits(p, pEnd);
+    // An exponent or a hexadecimal "0x" would continue the number. Past 19 digits the
+    // integer wraps around; such a number is refused for its count anyway.
+    const char* const pAfter = digits.pEnd;
+    const bool bContinues = pAfter < pEnd && (*pAfter == 'e' || *pAfter == 'E' || *pAfter == 'x' || *pAfter == 'X');
+    if (digits.nCount == 0 || digits.nCount > kMostDigits || bContinues || digits.nValue > kExactLimit) {
+        return nullptr;
+    }
+    const double dValue = static_cast<double>(digits.nValue) / kPowersOfTen[digits.nFraction];
+    *pValue = digits.bNegative ? -dValue : dValue;
+    return pAfter;
+}
+
 // Values beyond the integer range saturate.
 int TextToInt(std::string_view text);
 // Rounded exactly as the C library rounds, then stored as a float.

@@ -68,7 +68,8 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view word)
 // ---------------------------------------------------------------------------------------
 // Byte searches on the copy
 
-// The test a key's character is searched with.
+#if !defined(__SSE2__)
+// The test a key's character is searched with (with SSE2, the key's lanes hold it).
 ByteTest KeyTest(char cKey, bool bCaseSensitive)
 {
     if (bCaseSensitive || !IsAsciiLetter(cKey)) {
@@ -76,6 +77,7 @@ ByteTest KeyTest(char cKey, bool bCaseSensitive)
     }
     return ByteTest::EitherCase(Fold(cKey));
 }
+#endif
 
 // The text searched is followed by kCopyPadding readable bytes (see script/ByteSearch.h).
 constexpr int kCopyPadding = CScriptParser::kTextPadding;
@@ -178,6 +180,19 @@ public:
             caseBits = _mm_and_si128(letter, _mm_set1_epi8(0x20));
         }
         m_lanes = ByteLanes(caseBits, _mm_or_si128(bytes, caseBits));
+#endif
+    }
+
+    // The test the key's first or second character is searched with (KeyTest's), here
+    // taken from the lanes already made.
+    ByteTest CharTest(size_t nIndex) const
+    {
+#if defined(__SSE2__)
+        const unsigned int nShift = static_cast<unsigned int>(nIndex) * 8;
+        return ByteTest{(static_cast<unsigned int>(_mm_cvtsi128_si32(m_lanes.mask)) >> nShift) & 0xff,
+                        (static_cast<unsigned int>(_mm_cvtsi128_si32(m_lanes.value)) >> nShift) & 0xff};
+#else
+        return KeyTest(m_key[nIndex], m_bCaseSensitive);
 #endif
     }
 
@@ -450,10 +465,11 @@ int CopiedText::Find(std::string_view key, bool bLineLimited, bool bCaseSensitiv
 {
     const int nEnd = bLineLimited ? LineScanEnd() : m_nLength;
     const int nKeyLength = static_cast<int>(key.size());
-    const ByteTest first = KeyTest(key[0], bCaseSensitive);
-    const bool bByPairs = nKeyLength >= 2 && !SameChar(key[0], key[1], bCaseSensitive);
-    const ByteTest second = bByPairs ? KeyTest(key[1], bCaseSensitive) : first;
     const KeyComparison comparison(key, bCaseSensitive);
+    const ByteTest first = comparison.CharTest(0);
+    // Two characters are the same to the scan exactly when their tests are.
+    const ByteTest second = nKeyLength >= 2 ? comparison.CharTest(1) : first;
+    const bool bByPairs = second.nMask != first.nMask || second.nValue != first.nValue;
     int nAt = m_nCursor;
     while (nAt < nEnd) {
         if (bByPairs) {
@@ -469,7 +485,7 @@ int CopiedText::Find(std::string_view key, bool bLineLimited, bool bCaseSensitiv
             while (nRunStart > nAt && first.Matches(m_pData[nRunStart - 1])) {
                 --nRunStart;
             }
-            if ((nPair - nRunStart) % 2 == 1) {
+            if (((nPair - nRunStart) & 1) != 0) {
                 nAt = nPair + 1;   // the pair's first character ended the attempt before it
                 continue;
             }
@@ -524,7 +540,7 @@ void GoToLineStartIn(Text& text)
 }
 
 // The same on the copy, with the backward scan done at memory speed.
-void GoToLineStartIn(CopiedText& text)
+[[gnu::always_inline]] inline void GoToLineStartIn(CopiedText& text)
 {
     const int nCursor = text.Tell();
     if (nCursor <= 1) {
@@ -550,10 +566,12 @@ void GoToLineStartIn(CopiedText& text)
 }
 
 // ---------------------------------------------------------------------------------------
-// The readers, over either way of reading
+// The readers, over either way of reading. The search and its steps are inlined into each
+// public reader: most searches scan a few dozen bytes, and a call per layer cost them
+// about as much as their scan.
 
 template <class Text>
-int FindIn(Text& text, std::string_view key, int nMode, bool bCaseSensitive)
+[[gnu::always_inline]] inline int FindIn(Text& text, std::string_view key, int nMode, bool bCaseSensitive)
 {
     if (!IsValidMode(nMode) || key.empty()) {
         return -1;
@@ -572,7 +590,7 @@ int FindIn(Text& text, std::string_view key, int nMode, bool bCaseSensitive)
 // Steps 2 to 5 of every keyed reader: the key, the separator and the whitespace around it.
 // On failure the cursor is back at nStart.
 template <class Text>
-bool ReadUpToValue(Text& text, std::string_view key, char cSeparator, int nMode, int nStart)
+[[gnu::always_inline]] inline bool ReadUpToValue(Text& text, std::string_view key, char cSeparator, int nMode, int nStart)
 {
     if (FindIn(text, key, nMode, false) < 0) {
         return false;
@@ -589,7 +607,7 @@ bool ReadUpToValue(Text& text, std::string_view key, char cSeparator, int nMode,
 }
 
 template <class Text>
-bool ReadRawValueIn(Text& text, std::string_view key, char cSeparator, int nMode, std::string_view* pToken)
+[[gnu::always_inline]] inline bool ReadRawValueIn(Text& text, std::string_view key, char cSeparator, int nMode, std::string_view* pToken)
 {
     if (!ReadUpToValue(text, key, cSeparator, nMode, text.Tell())) {
         return false;
@@ -616,7 +634,7 @@ bool ReadStringIn(Text& text, std::string_view key, char cSeparator, std::string
 }
 
 template <class Text>
-bool ReadBlockIn(Text& text, char cOpen, char cClose, int nMode, bool bNested, std::string_view* pBlock)
+[[gnu::always_inline]] inline bool ReadBlockIn(Text& text, char cOpen, char cClose, int nMode, bool bNested, std::string_view* pBlock)
 {
     const int nStart = text.Tell();
     if (FindIn(text, std::string_view(&cOpen, 1), nMode, false) < 0) {
