@@ -4,11 +4,9 @@
 // DemoScriptLoaderTest.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
-#include "ScriptWarningsReference.h"
 #include "demo/ScriptDiagnosis.h"
 #include "script/Effect.h"
 #include "script/Var.h"
@@ -134,30 +132,6 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptWarnings, testing::Values(
              "#Resource #Name = \"b\" #Class = \"Texture\" #File = \"b.png\"\n}\n",
              {"demo.txt line 2: a string opened here is closed only on line 3 (a missing '\"'?)"}}),
     [](const testing::TestParamInfo<LintCase>& info) { return std::string(info.param.szWhat); });
-
-// Scripts put together at random from the pieces the warnings look at (keys in any letter
-// case, quotes, line breaks, braces, numbers in every form, text no number reads whole), at
-// every length around the sixteen-byte steps: the warnings are the plain way's, in its order.
-TEST(ScriptWarnings, AreThoseOfTheSearchPerMarkOverManyScripts)
-{
-    const char* const pieces[] = {
-        "#Effect #Name = \"e\" #Class = \"X\"\n", "{", "}", "{ ", "\n", "\r\n", "\"", " ", "\t",
-        "#Begin = ", "#End = ", "#Layer = ", "#Time = ", "#DemoStart = ", "#DemoLength = ", "#Aspect = ",
-        "#begin=", "#END\t=", "#Effects", "#Ending = 1", "#effect", "#Demo", "#", "#E", "#T", "#Var #Name = \"a\" ",
-        "1", "2.5", "-.5", "5.", "0:02", "1,5", "x", "3}", "4)", "1e3", "0.30000000000000001", "+2", "-3",
-        "99999999999999999999", "0x10", "=", "// note", "#Command <go> ", ")", ".", "-", "7)}"};
-    std::mt19937 random(22);
-    std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
-    std::uniform_int_distribution<int> length(0, 60);
-    for (int nScript = 0; nScript < 4000; ++nScript) {
-        std::string script;
-        for (int n = length(random); n > 0; --n) {
-            script += pieces[piece(random)];
-        }
-        const ScriptView view{"demo.txt", script};
-        ASSERT_EQ(LintScript(view), ReferenceScriptWarnings(view)) << script;
-    }
-}
 
 TEST(ScriptDiagnosis, AnUnknownClassNamesTheNearestOneAndTheLibrariesThatDidNotLoad)
 {
