@@ -534,16 +534,13 @@ constexpr NumberKey kEnd{"#End", false};
 constexpr NumberKey kTime{"#Time", false};
 constexpr NumberKey kLayer{"#Layer", true};
 
-// The number a value token is read as, and whether it was read whole.
+// The number a value token is read as, and whether it was read whole: the full reading, for
+// what ReadsAsShortDecimal leaves.
 bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
 {
     // A closing brace or parenthesis written against the number ends it as a blank would.
     while (!token.empty() && (token.back() == '}' || token.back() == ')')) {
         token.remove_suffix(1);
-    }
-    // Most values are short decimals, which strtod and strtol read whole, to the same value.
-    if ((!bInteger || token.find('.') == npos) && ShortDecimalToDouble(token, pValue)) {
-        return true;
     }
     const std::string strToken(token);
     char* pEnd = nullptr;
@@ -552,7 +549,8 @@ bool ReadWhole(std::string_view token, bool bInteger, double* pValue)
 }
 
 // The value at nStart read whole as ReadWhole reads its token, for the short decimals most
-// values are, without cutting the token out first; false leaves the value to ReadWhole.
+// values are (strtod and strtol read them to the same value), without cutting the token out
+// first; false leaves the value to ReadWhole.
 bool ReadsAsShortDecimal(std::string_view text, size_t nStart, bool bInteger, double* pValue)
 {
     const char* const p = text.data() + nStart;

@@ -110,9 +110,3 @@ float TextToFloat(std::string_view text)
     }
     return LongNumberToFloat(p, text);
 }
-
-bool ShortDecimalToDouble(std::string_view text, double* pValue)
-{
-    const char* pEnd = text.data() + text.size();
-    return ShortDecimalEnd(text.data(), pEnd, pValue) == pEnd;
-}

@@ -72,7 +72,3 @@ inline const char* ShortDecimalEnd(const char* p, const char* pEnd, double* pVal
 int TextToInt(std::string_view text);
 // Rounded exactly as the C library rounds, then stored as a float.
 float TextToFloat(std::string_view text);
-// True when the whole text is a short decimal ("-12", "0.25", "5.", at most 18 digits that
-// form an integer of at most 2^53), with the value strtod gives it in the "C" locale; false
-// leaves any other text to a full reader.
-bool ShortDecimalToDouble(std::string_view text, double* pValue);
